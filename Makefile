@@ -1,0 +1,34 @@
+# The two commands: `make run` and `make test`. `make bench` builds the benchmarks.
+JOBS ?= $(shell nproc)
+CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: run test bench deps build-run build-test format clean
+
+deps:
+	@scripts/install-deps
+
+build-run: deps
+	@cmake -S . -B build/run $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLIMO_TESTS=OFF >/dev/null
+	@cmake --build build/run -j $(JOBS)
+
+run: build-run
+	build/run/bin/nuwrite $(ARGS)
+
+build-test: deps
+	@cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DFOLIMO_SANITIZE=ON \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+	@cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && ctest -j $(JOBS) --output-on-failure
+
+bench: deps
+	@cmake -S . -B build/bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DFOLIMO_TESTS=OFF -DFOLIMO_BENCH=ON >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+	@echo "benchmarks are in build/bench/bin"
+
+format:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build
