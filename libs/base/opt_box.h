@@ -11,7 +11,7 @@ namespace folimo::base {
 
 template <class T>
 class OptBox {
-public:
+ public:
   OptBox() = default;
   OptBox(std::nullptr_t) {}
   OptBox(const T& v) : p_(std::make_unique<T>(v)) {}
@@ -53,7 +53,7 @@ public:
     return *a.p_ == *b.p_;
   }
 
-private:
+ private:
   std::unique_ptr<T> p_;
 };
 

@@ -36,9 +36,8 @@ std::pair<float, float> Shadow::offset() const {
 
 std::optional<Shadow> Shadow::preset(std::string_view name) {
   static constexpr std::pair<std::string_view, float> kAngles[] = {
-      {"offsetRight", 0},     {"offsetBottomRight", 45}, {"offsetBottom", 90},
-      {"offsetBottomLeft", 135}, {"offsetLeft", 180},    {"offsetTopLeft", 225},
-      {"offsetTop", 270},     {"offsetTopRight", 315}};
+      {"offsetRight", 0},  {"offsetBottomRight", 45}, {"offsetBottom", 90}, {"offsetBottomLeft", 135},
+      {"offsetLeft", 180}, {"offsetTopLeft", 225},    {"offsetTop", 270},   {"offsetTopRight", 315}};
   for (auto [n, a] : kAngles)
     if (n == name) return Shadow{Rgb{}, 60, 4, 3, a, false};
   if (name == "offsetCenter") return Shadow{Rgb{}, 60, 5, 0, 45, false};
@@ -71,8 +70,7 @@ std::array<float, 4> ShapeEffects::extent() const {
   if (e.shadow) {
     auto [dx, dy] = e.shadow->offset();
     float h = e.shadow->blur / 2;
-    float reach[4] = {std::max(h - dx, 0.0f), std::max(h - dy, 0.0f), std::max(h + dx, 0.0f),
-                      std::max(h + dy, 0.0f)};
+    float reach[4] = {std::max(h - dx, 0.0f), std::max(h - dy, 0.0f), std::max(h + dx, 0.0f), std::max(h + dy, 0.0f)};
     for (int i = 0; i < 4; ++i) r[i] = std::max(g, reach[i]);
   }
   for (auto& v : r) v = std::round(v * 100.0f) / 100.0f;

@@ -3,19 +3,20 @@
 namespace folimo::doc {
 
 // Fields that overlay by plain replacement, in declaration order.
-#define FOLIMO_CHAR_PLAIN(X)                                                                                   \
-  X(style) X(font) X(size) X(bold) X(italic) X(underline) X(underlineColor) X(strike) X(doubleStrike) X(color) \
-  X(highlight) X(shading) X(border) X(vertAlign) X(caps) X(smallCaps) X(hidden) X(spacing) X(scale)            \
-  X(position) X(kern) X(outline) X(shadow) X(emboss) X(engrave) X(lang) X(noProof) X(rtl) X(cs) X(fontCs)      \
-  X(fontEa) X(sizeCs) X(boldCs) X(italicCs) X(langBidi) X(link) X(ins) X(del)
+#define FOLIMO_CHAR_PLAIN(X)                                                                                       \
+  X(style)                                                                                                         \
+  X(font) X(size) X(bold) X(italic) X(underline) X(underlineColor) X(strike) X(doubleStrike) X(color) X(highlight) \
+      X(shading) X(border) X(vertAlign) X(caps) X(smallCaps) X(hidden) X(spacing) X(scale) X(position) X(kern)     \
+          X(outline) X(shadow) X(emboss) X(engrave) X(lang) X(noProof) X(rtl) X(cs) X(fontCs) X(fontEa) X(sizeCs)  \
+              X(boldCs) X(italicCs) X(langBidi) X(link) X(ins) X(del)
 
-#define FOLIMO_PARA_PLAIN(X)                                                                                  \
-  X(style) X(align) X(indentLeft) X(indentRight) X(indentFirst) X(indentLeftChars) X(indentRightChars)        \
-  X(indentFirstChars) X(spaceBefore) X(spaceAfter) X(spaceBeforeAuto) X(spaceAfterAuto) X(lineSpacing)         \
-  X(contextualSpacing) X(mirrorIndents) X(keepNext) X(keepLines) X(pageBreakBefore) X(widowControl)            \
-  X(outlineLevel) X(numbering) X(tabs) X(shading) X(borders) X(suppressHyphens) X(suppressLineNumbers) X(bidi) \
-  X(dropCap) X(frame) X(kinsoku) X(wordWrap) X(overflowPunct) X(topLinePunct) X(autoSpaceDE) X(autoSpaceDN)    \
-  X(snapToGrid)
+#define FOLIMO_PARA_PLAIN(X)                                                                                        \
+  X(style)                                                                                                          \
+  X(align) X(indentLeft) X(indentRight) X(indentFirst) X(indentLeftChars) X(indentRightChars) X(indentFirstChars)   \
+      X(spaceBefore) X(spaceAfter) X(spaceBeforeAuto) X(spaceAfterAuto) X(lineSpacing) X(contextualSpacing)         \
+          X(mirrorIndents) X(keepNext) X(keepLines) X(pageBreakBefore) X(widowControl) X(outlineLevel) X(numbering) \
+              X(tabs) X(shading) X(borders) X(suppressHyphens) X(suppressLineNumbers) X(bidi) X(dropCap) X(frame)   \
+                  X(kinsoku) X(wordWrap) X(overflowPunct) X(topLinePunct) X(autoSpaceDE) X(autoSpaceDN) X(snapToGrid)
 
 std::optional<TextColor> TextColor::parse(std::string_view s) {
   if (ascii_iequals(s, "auto") || ascii_iequals(s, "automatic")) return TextColor::Auto();
@@ -26,13 +27,11 @@ std::optional<TextColor> TextColor::parse(std::string_view s) {
 Underline underline_from_ooxml(std::string_view t) {
   using enum Underline;
   static constexpr std::pair<std::string_view, Underline> table[] = {
-      {"none", none},         {"single", single},           {"words", words},
-      {"double", double_},    {"thick", thick},             {"dotted", dotted},
-      {"dottedHeavy", dotted}, {"dash", dash},              {"dashLong", dash},
-      {"dashedHeavy", dash},  {"dashLongHeavy", dash},      {"thickDash", dash},
-      {"dotDash", dotDash},   {"dashDotHeavy", dotDash},    {"dotDotDash", dotDotDash},
-      {"dashDotDotHeavy", dotDotDash}, {"wave", wave},      {"wavyHeavy", wave},
-      {"wavyDouble", doubleWave}};
+      {"none", none},       {"single", single},        {"words", words},           {"double", double_},
+      {"thick", thick},     {"dotted", dotted},        {"dottedHeavy", dotted},    {"dash", dash},
+      {"dashLong", dash},   {"dashedHeavy", dash},     {"dashLongHeavy", dash},    {"thickDash", dash},
+      {"dotDash", dotDash}, {"dashDotHeavy", dotDash}, {"dotDotDash", dotDotDash}, {"dashDotDotHeavy", dotDotDash},
+      {"wave", wave},       {"wavyHeavy", wave},       {"wavyDouble", doubleWave}};
   for (auto [k, v] : table)
     if (k == t) return v;
   return single;
@@ -40,12 +39,23 @@ Underline underline_from_ooxml(std::string_view t) {
 
 Highlight highlight_from_ooxml(std::string_view t) {
   using enum Highlight;
-  static constexpr std::pair<std::string_view, Highlight> table[] = {
-      {"none", none},         {"yellow", yellow},         {"green", brightGreen}, {"cyan", turquoise},
-      {"magenta", pink},      {"blue", blue},             {"red", red},           {"darkBlue", darkBlue},
-      {"darkCyan", teal},     {"darkGreen", green},       {"darkMagenta", violet}, {"darkRed", darkRed},
-      {"darkYellow", darkYellow}, {"darkGray", gray50},   {"lightGray", gray25},  {"black", black},
-      {"white", white}};
+  static constexpr std::pair<std::string_view, Highlight> table[] = {{"none", none},
+                                                                     {"yellow", yellow},
+                                                                     {"green", brightGreen},
+                                                                     {"cyan", turquoise},
+                                                                     {"magenta", pink},
+                                                                     {"blue", blue},
+                                                                     {"red", red},
+                                                                     {"darkBlue", darkBlue},
+                                                                     {"darkCyan", teal},
+                                                                     {"darkGreen", green},
+                                                                     {"darkMagenta", violet},
+                                                                     {"darkRed", darkRed},
+                                                                     {"darkYellow", darkYellow},
+                                                                     {"darkGray", gray50},
+                                                                     {"lightGray", gray25},
+                                                                     {"black", black},
+                                                                     {"white", white}};
   for (auto [k, v] : table)
     if (k == t) return v;
   return none;
@@ -72,12 +82,13 @@ CharProps CharProps::minus(CharProps r, const CharProps& base) {
 #define X(f) \
   if (r.f == base.f) r.f.reset();
   // fontEa is deliberately kept.
-  X(style) X(font) X(size) X(bold) X(italic) X(underline) X(underlineColor) X(strike) X(doubleStrike) X(color)
-  X(highlight) X(shading) X(border) X(vertAlign) X(caps) X(smallCaps) X(hidden) X(spacing) X(scale)
-  X(position) X(kern) X(outline) X(shadow) X(emboss) X(engrave) X(lang) X(noProof) X(rtl) X(cs) X(fontCs)
-  X(sizeCs) X(boldCs) X(italicCs) X(langBidi) X(link) X(ins) X(del)
+  X(style)
+  X(font) X(size) X(bold) X(italic) X(underline) X(underlineColor) X(strike) X(doubleStrike) X(color) X(highlight)
+      X(shading) X(border) X(vertAlign) X(caps) X(smallCaps) X(hidden) X(spacing) X(scale) X(position) X(kern)
+          X(outline) X(shadow) X(emboss) X(engrave) X(lang) X(noProof) X(rtl) X(cs) X(fontCs) X(sizeCs) X(boldCs)
+              X(italicCs) X(langBidi) X(link) X(ins) X(del)
 #undef X
-  return r;
+                  return r;
 }
 
 CharProps CharProps::formatting() const {

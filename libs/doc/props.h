@@ -32,10 +32,22 @@ struct TextColor {
   bool operator==(const TextColor&) const = default;
 };
 
-enum class Underline : uint8_t { none, single, words, double_, thick, dotted, dash, dotDash, dotDotDash, wave, doubleWave };
-FOLIMO_ENUM_TEXT(Underline, {none, "none"}, {single, "single"}, {words, "words"}, {double_, "double"},
-                 {thick, "thick"}, {dotted, "dotted"}, {dash, "dash"}, {dotDash, "dotDash"},
-                 {dotDotDash, "dotDotDash"}, {wave, "wave"}, {doubleWave, "doubleWave"});
+enum class Underline : uint8_t {
+  none,
+  single,
+  words,
+  double_,
+  thick,
+  dotted,
+  dash,
+  dotDash,
+  dotDotDash,
+  wave,
+  doubleWave
+};
+FOLIMO_ENUM_TEXT(Underline, {none, "none"}, {single, "single"}, {words, "words"}, {double_, "double"}, {thick, "thick"},
+                 {dotted, "dotted"}, {dash, "dash"}, {dotDash, "dotDash"}, {dotDotDash, "dotDotDash"}, {wave, "wave"},
+                 {doubleWave, "doubleWave"});
 // The w:u value; anything unlisted gives single.
 Underline underline_from_ooxml(std::string_view token);
 

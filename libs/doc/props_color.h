@@ -43,4 +43,3 @@ struct Border {
 };
 
 }  // namespace folimo::doc
-

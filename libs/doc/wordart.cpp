@@ -9,21 +9,47 @@
 
 namespace folimo::doc {
 
-const std::string_view kWarpPresets[41] = {
-    "textNoShape",         "textPlain",           "textStop",
-    "textTriangle",        "textTriangleInverted", "textChevron",
-    "textChevronInverted", "textRingInside",      "textRingOutside",
-    "textArchUp",          "textArchDown",        "textCircle",
-    "textButton",          "textArchUpPour",      "textArchDownPour",
-    "textCirclePour",      "textButtonPour",      "textCurveUp",
-    "textCurveDown",       "textCanUp",           "textCanDown",
-    "textWave1",           "textWave2",           "textDoubleWave1",
-    "textWave4",           "textInflate",         "textDeflate",
-    "textInflateBottom",   "textDeflateBottom",   "textInflateTop",
-    "textDeflateTop",      "textDeflateInflate",  "textDeflateInflateDeflate",
-    "textFadeRight",       "textFadeLeft",        "textFadeUp",
-    "textFadeDown",        "textSlantUp",         "textSlantDown",
-    "textCascadeUp",       "textCascadeDown"};
+const std::string_view kWarpPresets[41] = {"textNoShape",
+                                           "textPlain",
+                                           "textStop",
+                                           "textTriangle",
+                                           "textTriangleInverted",
+                                           "textChevron",
+                                           "textChevronInverted",
+                                           "textRingInside",
+                                           "textRingOutside",
+                                           "textArchUp",
+                                           "textArchDown",
+                                           "textCircle",
+                                           "textButton",
+                                           "textArchUpPour",
+                                           "textArchDownPour",
+                                           "textCirclePour",
+                                           "textButtonPour",
+                                           "textCurveUp",
+                                           "textCurveDown",
+                                           "textCanUp",
+                                           "textCanDown",
+                                           "textWave1",
+                                           "textWave2",
+                                           "textDoubleWave1",
+                                           "textWave4",
+                                           "textInflate",
+                                           "textDeflate",
+                                           "textInflateBottom",
+                                           "textDeflateBottom",
+                                           "textInflateTop",
+                                           "textDeflateTop",
+                                           "textDeflateInflate",
+                                           "textDeflateInflateDeflate",
+                                           "textFadeRight",
+                                           "textFadeLeft",
+                                           "textFadeUp",
+                                           "textFadeDown",
+                                           "textSlantUp",
+                                           "textSlantDown",
+                                           "textCascadeUp",
+                                           "textCascadeDown"};
 
 std::string_view TextFill::type() const {
   static constexpr std::string_view names[] = {"none", "solid", "gradient"};
@@ -125,9 +151,9 @@ std::optional<TextWarp> TextWarp::sanitized() const {
 }
 
 const std::vector<Rgb>& default_palette() {
-  static const auto* p = new std::vector<Rgb>{rgb("000000"), rgb("FFFFFF"), rgb("0E2841"), rgb("E8E8E8"),
-                                              rgb("156082"), rgb("E97132"), rgb("196B24"), rgb("0F9ED5"),
-                                              rgb("A02B93"), rgb("4EA72E"), rgb("467886"), rgb("96607D")};
+  static const auto* p =
+      new std::vector<Rgb>{rgb("000000"), rgb("FFFFFF"), rgb("0E2841"), rgb("E8E8E8"), rgb("156082"), rgb("E97132"),
+                           rgb("196B24"), rgb("0F9ED5"), rgb("A02B93"), rgb("4EA72E"), rgb("467886"), rgb("96607D")};
   return *p;
 }
 

@@ -11,9 +11,14 @@ TEST(Rgb, ParseAndHex) {
     const char* in;
     std::optional<Rgb> out;
   } cases[] = {
-      {" ##ff0000 ", Rgb{255, 0, 0}}, {"0f4761", Rgb{0x0F, 0x47, 0x61}}, {"0F4761", Rgb{0x0F, 0x47, 0x61}},
-      {"12345", std::nullopt},       {"1234567", std::nullopt},         {"GG0000", std::nullopt},
-      {"", std::nullopt},            {"#é0000", std::nullopt},
+      {" ##ff0000 ", Rgb{255, 0, 0}},
+      {"0f4761", Rgb{0x0F, 0x47, 0x61}},
+      {"0F4761", Rgb{0x0F, 0x47, 0x61}},
+      {"12345", std::nullopt},
+      {"1234567", std::nullopt},
+      {"GG0000", std::nullopt},
+      {"", std::nullopt},
+      {"#é0000", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(Rgb::parse(c.in), c.out) << c.in;
   EXPECT_EQ(Rgb{}.hex(), "000000");
@@ -106,8 +111,8 @@ TEST(CharProps, Vocabularies) {
   struct {
     const char* t;
     Underline u;
-  } u[] = {{"wavyHeavy", Underline::wave}, {"Single", Underline::single}, {"dashLongHeavy", Underline::dash},
-           {"wavyDouble", Underline::doubleWave}, {"none", Underline::none}, {"dottedHeavy", Underline::dotted}};
+  } u[] = {{"wavyHeavy", Underline::wave},        {"Single", Underline::single}, {"dashLongHeavy", Underline::dash},
+           {"wavyDouble", Underline::doubleWave}, {"none", Underline::none},     {"dottedHeavy", Underline::dotted}};
   for (auto c : u) EXPECT_EQ(underline_from_ooxml(c.t), c.u) << c.t;
   EXPECT_EQ(highlight_from_ooxml("cyan"), Highlight::turquoise);
   EXPECT_EQ(highlight_from_ooxml("lightGray"), Highlight::gray25);
