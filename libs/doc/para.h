@@ -240,8 +240,7 @@ inline constexpr float kMaxMemberExtent = 4000;
 struct InlineObject {
   std::variant<obj::Image, obj::Graphic, obj::Shape, obj::Group, obj::Field, obj::FieldStart, obj::FieldEnd,
                obj::ControlStart, obj::ControlEnd, obj::NoteRef, obj::BookmarkStart, obj::BookmarkEnd,
-               obj::CommentStart, obj::CommentEnd, obj::PermStart, obj::PermEnd, obj::Equation, obj::Ruby,
-               obj::Opaque>
+               obj::CommentStart, obj::CommentEnd, obj::PermStart, obj::PermEnd, obj::Equation, obj::Ruby, obj::Opaque>
       v;
 
   template <class T>
