@@ -57,4 +57,18 @@ bool eq_ignore_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+utf8::Decoded char_at(std::string_view s, size_t i) {
+  if (i >= s.size()) return {0, 0};
+  auto d = utf8::decode(s, i);
+  return d ? *d : utf8::Decoded{0xFFFD, 1};
+}
+
+utf8::Decoded char_before(std::string_view s, size_t i) {
+  if (i == 0 || i > s.size()) return {0, 0};
+  size_t b = utf8::prev_char_start(s, i);
+  auto d = utf8::decode(s, b);
+  if (d && b + d->len == i) return *d;
+  return {0xFFFD, i - b};
+}
+
 }  // namespace folimo::base

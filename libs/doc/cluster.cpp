@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace folimo::doc::cluster {
@@ -32,15 +33,8 @@ bool starts_syllable(char32_t c) {
          c == 0x1065 || c == 0x1066 || in(0x106E, 0x1070) || in(0x1075, 0x1081) || c == 0x108E;
 }
 
-// The character starting at i, U+FFFD for ill-formed bytes; 0 past the end.
-char32_t char_at(std::string_view s, size_t i) {
-  if (i >= s.size()) return 0;
-  auto d = utf8::decode(s, i);
-  return d ? d->cp : 0xFFFD;
-}
-
-// The character ending at i (i > 0).
-char32_t char_before(std::string_view s, size_t i) { return char_at(s, utf8::prev_char_start(s, i)); }
+char32_t char_at(std::string_view s, size_t i) { return base::char_at(s, i).cp; }
+char32_t char_before(std::string_view s, size_t i) { return base::char_before(s, i).cp; }
 
 // Our rules over a UAX #29 boundary strictly inside the text.
 bool keeps_boundary(std::string_view s, size_t i) {

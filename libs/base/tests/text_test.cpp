@@ -17,3 +17,16 @@ TEST(Text, AsciiCase) {
   EXPECT_TRUE(eq_ignore_ascii_case("PoSiX", "posix"));
   EXPECT_FALSE(eq_ignore_ascii_case("posix", "posi"));
 }
+
+TEST(Text, CharAtAndBefore) {
+  const std::string s = "a\u00e9\xff";
+  EXPECT_EQ(char_at(s, 1).cp, U'\u00e9');
+  EXPECT_EQ(char_at(s, 1).len, 2u);
+  EXPECT_EQ(char_at(s, 3).cp, U'\ufffd');
+  EXPECT_EQ(char_at(s, 3).len, 1u);
+  EXPECT_EQ(char_at(s, 4).len, 0u);
+  EXPECT_EQ(char_before(s, 3).cp, U'\u00e9');
+  EXPECT_EQ(char_before(s, 3).len, 2u);
+  EXPECT_EQ(char_before(s, 4).cp, U'\ufffd');
+  EXPECT_EQ(char_before(s, 0).len, 0u);
+}
