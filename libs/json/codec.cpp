@@ -1,7 +1,7 @@
 #include "json/codec.h"
 
-#include <charconv>
 #include <fmt/format.h>
+#include <charconv>
 
 namespace folimo::json {
 

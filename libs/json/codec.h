@@ -54,16 +54,19 @@ template <class T>
 constexpr std::string_view int_name() {
   constexpr bool s = std::is_signed_v<T>;
   switch (sizeof(T)) {
-    case 1: return s ? "i8" : "u8";
-    case 2: return s ? "i16" : "u16";
-    case 4: return s ? "i32" : "u32";
-    default: return s ? "i64" : "u64";
+    case 1:
+      return s ? "i8" : "u8";
+    case 2:
+      return s ? "i16" : "u16";
+    case 4:
+      return s ? "i32" : "u32";
+    default:
+      return s ? "i64" : "u64";
   }
 }
 
 template <class T>
-  requires(std::integral<T> && !std::same_as<T, bool>)
-struct Codec<T> {
+requires(std::integral<T> && !std::same_as<T, bool>) struct Codec<T> {
   static void write(Writer& w, T v) {
     if constexpr (std::is_signed_v<T>)
       w.integer(v);
@@ -108,7 +111,9 @@ struct Codec<std::string> {
 // one (a record whose reading defaults differ from its constructor), else T{}.
 template <class T>
 T make_default() {
-  if constexpr (requires(const T* p) { { json_default(p) } -> std::convertible_to<T>; })
+  if constexpr (requires(const T* p) {
+                  { json_default(p) } -> std::convertible_to<T>;
+                })
     return json_default(static_cast<const T*>(nullptr));
   else
     return T{};
@@ -243,8 +248,7 @@ bool read_int_key(Reader& r, std::string_view key, uint64_t hi, std::string_view
 
 // A map with unsigned integer keys: keys as decimal strings, ascending.
 template <std::unsigned_integral K, class T>
-  requires(!std::same_as<K, bool>)
-struct Codec<std::map<K, T>> {
+requires(!std::same_as<K, bool>) struct Codec<std::map<K, T>> {
   static void write(Writer& w, const std::map<K, T>& m) {
     w.begin_object();
     for (const auto& [k, v] : m) {
@@ -298,7 +302,9 @@ struct EnumName {
 
 // json_enum(E) returns the type's name table (a std::array<EnumName<E>, N>).
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { json_enum(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+  json_enum(e);
+};
 
 // The names of a table, in order, for the unknown-variant error.
 template <class E>
@@ -413,7 +419,8 @@ constexpr bool (*present_fn())(const record_of<M>&) {
   if constexpr (W == When::Always) {
     return nullptr;
   } else if constexpr (W == When::Present) {
-    static_assert(requires(const T& t) { t.has_value(); }, "When::Present needs an optional");
+    static_assert(
+        requires(const T& t) { t.has_value(); }, "When::Present needs an optional");
     return [](const R& r) { return (r.*M).has_value(); };
   } else if constexpr (W == When::NotEmpty) {
     return [](const R& r) { return !is_empty_value(r.*M); };
@@ -524,7 +531,8 @@ bool read_array_members(Reader& r, R& out, const RecordInfo<R>& info, size_t fir
   }
   if (!r.ok()) return false;
   for (size_t k = i; k < fields.size(); ++k)
-    if (fields[k].required) return r.fail_at(r.pos() - 1, msg::invalid_length(i, struct_with_elements(info.name, fields.size())));
+    if (fields[k].required)
+      return r.fail_at(r.pos() - 1, msg::invalid_length(i, struct_with_elements(info.name, fields.size())));
   return true;
 }
 
@@ -611,8 +619,7 @@ struct TaggedCodec<std::variant<A...>> {
     const bool array = k == Kind::Array;
     if (array) {
       r.begin_array();
-      if (!r.next_element())
-        return r.ok() && r.fail_at(r.pos() - 1, msg::invalid_length(0, "tuple variant"));
+      if (!r.next_element()) return r.ok() && r.fail_at(r.pos() - 1, msg::invalid_length(0, "tuple variant"));
       if (!read_tag(r, name, at)) return false;
     } else {
       if (k != Kind::Object) return r.type_error("internally tagged enum " + std::string(ti.name));

@@ -40,8 +40,7 @@ inline constexpr std::string_view kInvalidNumber = "invalid number";
 inline constexpr std::string_view kInvalidEscape = "invalid escape";
 inline constexpr std::string_view kInvalidUnicode = "invalid unicode code point";
 inline constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escape";
-inline constexpr std::string_view kControlInString =
-    "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr std::string_view kControlInString = "control character (\\u0000-\\u001F) found while parsing a string";
 inline constexpr std::string_view kInvalidUtf8 = "invalid UTF-8 in string";
 inline constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
 

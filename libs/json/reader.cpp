@@ -1,8 +1,8 @@
 #include "json/reader.h"
 
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
 
 #include "base/utf8.h"
@@ -70,12 +70,17 @@ Kind Reader::peek() {
     return Kind::Error;
   }
   switch (src_[pos_]) {
-    case 'n': return Kind::Null;
+    case 'n':
+      return Kind::Null;
     case 't':
-    case 'f': return Kind::Bool;
-    case '"': return Kind::String;
-    case '{': return Kind::Object;
-    case '[': return Kind::Array;
+    case 'f':
+      return Kind::Bool;
+    case '"':
+      return Kind::String;
+    case '{':
+      return Kind::Object;
+    case '[':
+      return Kind::Array;
     default:
       if (src_[pos_] == '-' || is_digit(src_[pos_])) return Kind::Number;
       fail(std::string(msg::kExpectedValue));
@@ -211,14 +216,30 @@ bool Reader::scan_string(std::string_view& out) {
     char e = src_[i + 1];
     i += 2;
     switch (e) {
-      case '"': scratch_.push_back('"'); break;
-      case '\\': scratch_.push_back('\\'); break;
-      case '/': scratch_.push_back('/'); break;
-      case 'b': scratch_.push_back('\b'); break;
-      case 'f': scratch_.push_back('\f'); break;
-      case 'n': scratch_.push_back('\n'); break;
-      case 'r': scratch_.push_back('\r'); break;
-      case 't': scratch_.push_back('\t'); break;
+      case '"':
+        scratch_.push_back('"');
+        break;
+      case '\\':
+        scratch_.push_back('\\');
+        break;
+      case '/':
+        scratch_.push_back('/');
+        break;
+      case 'b':
+        scratch_.push_back('\b');
+        break;
+      case 'f':
+        scratch_.push_back('\f');
+        break;
+      case 'n':
+        scratch_.push_back('\n');
+        break;
+      case 'r':
+        scratch_.push_back('\r');
+        break;
+      case 't':
+        scratch_.push_back('\t');
+        break;
       case 'u': {
         auto hex4 = [&](size_t at, uint32_t& v) {
           if (at + 4 > n) return fail_at(n, std::string(msg::kEofString));
@@ -231,12 +252,13 @@ bool Reader::scan_string(std::string_view& out) {
           return true;
         };
         const size_t esc = i - 2;
-        uint32_t cp;
+        uint32_t cp = 0;
         if (!hex4(i, cp)) return false;
         i += 4;
         if (cp >= 0xD800 && cp < 0xDC00) {
-          if (i + 1 >= n || src_[i] != '\\' || src_[i + 1] != 'u') return fail_at(esc, std::string(msg::kLoneSurrogate));
-          uint32_t lo;
+          if (i + 1 >= n || src_[i] != '\\' || src_[i + 1] != 'u')
+            return fail_at(esc, std::string(msg::kLoneSurrogate));
+          uint32_t lo = 0;
           if (!hex4(i + 2, lo)) return false;
           if (lo < 0xDC00 || lo >= 0xE000) return fail_at(i, std::string(msg::kLoneSurrogate));
           i += 6;
@@ -247,7 +269,8 @@ bool Reader::scan_string(std::string_view& out) {
         base::utf8::append(scratch_, static_cast<char32_t>(cp));
         break;
       }
-      default: return fail_at(i - 1, std::string(msg::kInvalidEscape));
+      default:
+        return fail_at(i - 1, std::string(msg::kInvalidEscape));
     }
   }
   if (high && !base::utf8::is_valid(scratch_)) return fail_at(open, std::string(msg::kInvalidUtf8));
@@ -292,8 +315,10 @@ bool Reader::scan_number(std::string_view& out, bool& integral) {
 std::string Reader::describe_next() {
   Kind k = peek();
   switch (k) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return fmt::format("boolean `{}`", src_[pos_] == 't' ? "true" : "false");
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return fmt::format("boolean `{}`", src_[pos_] == 't' ? "true" : "false");
     case Kind::Number: {
       std::string_view t;
       bool integral;
@@ -305,9 +330,12 @@ std::string Reader::describe_next() {
       if (!scan_string(t)) return {};
       return fmt::format("string \"{}\"", t);
     }
-    case Kind::Object: return "map";
-    case Kind::Array: return "sequence";
-    case Kind::Error: return {};
+    case Kind::Object:
+      return "map";
+    case Kind::Array:
+      return "sequence";
+    case Kind::Error:
+      return {};
   }
   return {};
 }
@@ -351,8 +379,7 @@ bool Reader::read_unsigned(uint64_t& v, uint64_t hi, std::string_view expected) 
   }
   if (t[0] == '-') return fail_at(at, msg::invalid_value(fmt::format("integer `{}`", t), expected));
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || v > hi)
-    return fail_at(at, msg::invalid_value(fmt::format("integer `{}`", t), expected));
+  if (r.ec != std::errc() || v > hi) return fail_at(at, msg::invalid_value(fmt::format("integer `{}`", t), expected));
   return true;
 }
 
@@ -492,9 +519,14 @@ bool Reader::skip_value() {
     // A value starts here.
     bool opened = false;
     switch (peek()) {
-      case Kind::Error: return false;
-      case Kind::Null: literal("null"); break;
-      case Kind::Bool: literal(src_[pos_] == 't' ? "true" : "false"); break;
+      case Kind::Error:
+        return false;
+      case Kind::Null:
+        literal("null");
+        break;
+      case Kind::Bool:
+        literal(src_[pos_] == 't' ? "true" : "false");
+        break;
       case Kind::Number: {
         std::string_view t;
         bool integral;

@@ -22,7 +22,7 @@ inline constexpr unsigned kDepthLimit = 128;
 enum class Kind : uint8_t { Null, Bool, Number, String, Object, Array, Error };
 
 class Reader {
-public:
+ public:
   explicit Reader(std::string_view text, unsigned depth_limit = kDepthLimit);
 
   bool ok() const { return !err_; }
@@ -84,7 +84,7 @@ public:
   // A description of the next value for error texts ("string \"x\"", "map").
   std::string describe_next();
 
-private:
+ private:
   void skip_ws();
   bool scan_string(std::string_view& out);
   bool scan_number(std::string_view& out, bool& integral);

@@ -1,9 +1,10 @@
 #include "json/writer.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
-#include <array>
 
 #include "base/num.h"
 #include "base/utf8.h"
@@ -31,13 +32,27 @@ void append_escaped(std::string& out, std::string_view s) {
     out.append(s.data() + run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default: {
         static constexpr char hex[] = "0123456789abcdef";
         char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
@@ -165,14 +180,28 @@ void Writer::bytes(std::span<const uint8_t> b) {
     return t;
   }();
   if (!b.empty()) {
-    const bool pretty = layout_ == Layout::Pretty;
-    std::string sep = pretty ? "\n" + std::string(counts_.size() * 2, ' ') : std::string();
-    for (size_t i = 0; i < b.size(); ++i) {
-      if (i) buf_.push_back(',');
-      buf_ += sep;
-      const auto& d = kDigits[b[i]];
-      buf_.append(d.data(), static_cast<size_t>(d[3]));
-      if ((i & 0xffff) == 0xffff) maybe_flush();
+    // Each element is its separator and its digits, formatted a block at a time.
+    std::string sep;
+    if (layout_ == Layout::Pretty) {
+      sep.push_back('\n');
+      sep.append(counts_.size() * 2, ' ');
+    }
+    constexpr size_t kBlock = 4096;
+    const size_t per = sep.size() + 4;
+    if (!sink_) buf_.reserve(buf_.size() + b.size() * per);
+    std::string block;
+    block.reserve(kBlock * per);
+    for (size_t i = 0; i < b.size(); i += kBlock) {
+      block.clear();
+      const size_t end = std::min(b.size(), i + kBlock);
+      for (size_t k = i; k < end; ++k) {
+        if (k) block.push_back(',');
+        block.append(sep);
+        const auto& d = kDigits[b[k]];
+        block.append(d.data(), static_cast<size_t>(d[3]));
+      }
+      buf_.append(block);
+      maybe_flush();
     }
     counts_.back() = b.size();
   }

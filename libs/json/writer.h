@@ -20,13 +20,13 @@ enum class Layout { Pretty, Compact, Value };
 
 // Destination of a streamed write; an error ends the write and is handed back.
 class Sink {
-public:
+ public:
   virtual ~Sink() = default;
   virtual std::expected<void, std::string> write(std::string_view bytes) = 0;
 };
 
 class Writer {
-public:
+ public:
   // Writes into memory; take() hands the text over.
   explicit Writer(Layout layout = Layout::Compact);
   // Writes through `sink` in chunks; finish() flushes and reports its first error.
@@ -62,7 +62,7 @@ public:
   // Flushes to the sink; the sink's first error, if any.
   std::expected<void, std::string> finish();
 
-private:
+ private:
   void before_value();
   void newline_indent(size_t level);
   void maybe_flush();

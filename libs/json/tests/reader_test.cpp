@@ -15,7 +15,9 @@ std::string skip_all(std::string_view text, unsigned limit = kDepthLimit) {
   return r.error()->message();
 }
 
-std::string nested(int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); }
+std::string nested(int levels) {
+  return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+}
 
 }  // namespace
 

@@ -60,8 +60,12 @@ TEST(Writer, Escapes) {
 
 TEST(Writer, IllFormedUtf8BecomesReplacementCharacter) {
   Writer w;
-  w.string("a\xff" "b");
-  EXPECT_EQ(w.take(), "\"a\xef\xbf\xbd" "b\"");
+  w.string(
+      "a\xff"
+      "b");
+  EXPECT_EQ(w.take(),
+            "\"a\xef\xbf\xbd"
+            "b\"");
 }
 
 TEST(Writer, Numbers) {
@@ -69,8 +73,9 @@ TEST(Writer, Numbers) {
     float v;
     const char* text;
   } cases[] = {
-      {36.0f, "36.0"}, {0.1f, "0.1"},   {0.75f, "0.75"}, {-2.5f, "-2.5"}, {1.1f, "1.1"},
-      {1e20f, "1e20"}, {0.0f, "0.0"},   {-0.0f, "-0.0"}, {std::numeric_limits<float>::infinity(), "null"},
+      {36.0f, "36.0"},         {0.1f, "0.1"},   {0.75f, "0.75"},
+      {-2.5f, "-2.5"},         {1.1f, "1.1"},   {1e20f, "1e20"},
+      {0.0f, "0.0"},           {-0.0f, "-0.0"}, {std::numeric_limits<float>::infinity(), "null"},
       {std::nanf(""), "null"},
   };
   for (const Case& c : cases) {
