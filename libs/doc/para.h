@@ -272,6 +272,8 @@ struct InlineObject {
   // Where the members of a group are drawn (images, graphics, shapes only).
   std::vector<std::pair<std::array<float, 4>, const InlineObject*>> group_rects(float x, float y, float w,
                                                                                 float h) const;
+  // The text-box part numbers the object holds: a shape's story, or those of a group's shape members.
+  std::vector<uint32_t> text_boxes() const;
   // The Float of a drawn object, none for the others.
   const Float* float_of() const;
   bool operator==(const InlineObject&) const = default;
