@@ -224,10 +224,10 @@ TEST_F(Lookup, FamilyListsAndLocalisedNames) {
 
 TEST(Lookup2, InstanceStylesOnStaticFaces) {
   FontDb db({});
-  // A valid instance text on a face without "fvar" gives the base face.
-  EXPECT_EQ(db.find("Source Sans 3", "Bold {wght: 650}")->style, "Bold");
-  for (const char* bad : {"Bold {wght 650}", "Bold {}", "Bold {wght: heavy}", "Bold {weight: 650}"})
-    EXPECT_FALSE(db.find("Source Sans 3", bad)) << bad;
+  // On a face without "fvar" the settings are ignored: the base face.
+  for (const char* s : {"Bold {wght: 650}", "Bold {wght 650}", "Bold {}"})
+    EXPECT_EQ(db.find("Source Sans 3", s)->style, "Bold") << s;
+  EXPECT_FALSE(db.find("No Family", "Bold {wght: 650}"));
 }
 
 TEST(Lookup2, NameLanguageMatches) {
