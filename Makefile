@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: run test bench deps build-run build-test format clean
+.PHONY: run test bench deps build-run build-test format format-check clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,9 @@ bench: deps
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+format-check:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

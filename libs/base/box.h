@@ -10,7 +10,7 @@ namespace folimo::base {
 
 template <class T>
 class Box {
-public:
+ public:
   Box() : p_(std::make_unique<T>()) {}
   Box(const T& v) : p_(std::make_unique<T>(v)) {}
   Box(T&& v) : p_(std::make_unique<T>(std::move(v))) {}
@@ -43,7 +43,7 @@ public:
 
   friend bool operator==(const Box& a, const Box& b) { return *a.p_ == *b.p_; }
 
-private:
+ private:
   std::unique_ptr<T> p_;
 };
 

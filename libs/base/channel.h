@@ -30,11 +30,11 @@ class Channel {
     bool receiver_alive = true;
   };
 
-public:
+ public:
   class Receiver;
 
   class Sender {
-  public:
+   public:
     Sender(const Sender& o) : s_(o.s_) { add(); }
     Sender(Sender&& o) noexcept : s_(std::move(o.s_)) {}
     Sender& operator=(Sender o) noexcept {
@@ -58,7 +58,7 @@ public:
       return true;
     }
 
-  private:
+   private:
     friend class Channel;
     explicit Sender(std::shared_ptr<State> s) : s_(std::move(s)) { add(); }
     void add() {
@@ -78,7 +78,7 @@ public:
   };
 
   class Receiver {
-  public:
+   public:
     Receiver(Receiver&&) noexcept = default;
     Receiver& operator=(Receiver&& o) noexcept {
       std::swap(s_, o.s_);
@@ -122,7 +122,7 @@ public:
       s_->wake = std::move(wake);
     }
 
-  private:
+   private:
     friend class Channel;
     explicit Receiver(std::shared_ptr<State> s) : s_(std::move(s)) {}
     std::variant<T, RecvError> pop_locked() {

@@ -10,7 +10,7 @@ namespace folimo::base {
 
 template <class T>
 class Shared {
-public:
+ public:
   Shared() : p_(empty()) {}
   Shared(const T& v) : p_(std::make_shared<const T>(v)) {}
   Shared(T&& v) : p_(std::make_shared<const T>(std::move(v))) {}
@@ -46,7 +46,7 @@ public:
 
   friend bool operator==(const Shared& a, const Shared& b) { return a.p_ == b.p_ || *a.p_ == *b.p_; }
 
-private:
+ private:
   struct NoInit {};
   explicit Shared(NoInit) {}
   // One default value per type, shared by every default or moved-from Shared;

@@ -112,9 +112,13 @@ TEST(CommandLine, GoodArguments) {
   EXPECT_TRUE(b.sample);
   EXPECT_EQ(b.files, (std::vector<std::string>{"a.docx", "--foo", "b.odt"}));
 
-  CommandLine c = run_of({"bad\xFF" "name.txt", "ok.txt"});
+  CommandLine c =
+      run_of({"bad\xFF"
+              "name.txt",
+              "ok.txt"});
   EXPECT_EQ(c.files, (std::vector<std::string>{"ok.txt"}));
-  EXPECT_EQ(c.raw_paths, (std::vector<std::string>{"bad\xFF" "name.txt"}));
+  EXPECT_EQ(c.raw_paths, (std::vector<std::string>{"bad\xFF"
+                                                   "name.txt"}));
   EXPECT_FALSE(c.sample);
   EXPECT_FALSE(c.control_port.has_value());
 }

@@ -31,11 +31,15 @@ TEST(Utf8, ValidityAndLossyRepair) {
   } cases[] = {
       {"plain", true, "plain"},
       {"\xC3\xA9", true, "\xC3\xA9"},
-      {"a\xFF" "b", false, "a\uFFFD" "b"},
-      {"\xC0\xAF", false, "\uFFFD\uFFFD"},                 // overlong
-      {"\xED\xA0\x80", false, "\uFFFD\uFFFD\uFFFD"},       // surrogate
+      {"a\xFF"
+       "b",
+       false,
+       "a\uFFFD"
+       "b"},
+      {"\xC0\xAF", false, "\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", false, "\uFFFD\uFFFD\uFFFD"},            // surrogate
       {"\xF4\x90\x80\x80", false, "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
-      {"\xE2\x82", false, "\uFFFD"},                       // truncated: one replacement
+      {"\xE2\x82", false, "\uFFFD"},                            // truncated: one replacement
       {"\xE2\x82x", false, "\uFFFDx"},
   };
   for (const auto& c : cases) {

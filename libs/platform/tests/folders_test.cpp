@@ -14,7 +14,7 @@ namespace {
 
 // Sets the given variables (nullopt unsets) and restores them afterwards.
 class EnvGuard {
-public:
+ public:
   explicit EnvGuard(std::map<std::string, std::optional<std::string>> vars) {
     for (auto& [name, value] : vars) {
       const char* old = std::getenv(name.c_str());
@@ -26,7 +26,7 @@ public:
     for (auto& [name, value] : saved_) set(name, value);
   }
 
-private:
+ private:
   static void set(const std::string& name, const std::optional<std::string>& v) {
     if (v)
       setenv(name.c_str(), v->c_str(), 1);
