@@ -15,70 +15,6 @@ namespace {
 namespace cjk = cjk_numbers;
 namespace utf8 = base::utf8;
 
-constexpr std::array<std::string_view, kNumFormatCount> kTokens = {
-    "decimal",
-    "upperRoman",
-    "lowerRoman",
-    "upperLetter",
-    "lowerLetter",
-    "ordinal",
-    "cardinalText",
-    "ordinalText",
-    "decimalZero",
-    "bullet",
-    "none",
-    "hex",
-    "chicago",
-    "ideographDigital",
-    "japaneseCounting",
-    "aiueo",
-    "iroha",
-    "decimalFullWidth",
-    "decimalHalfWidth",
-    "japaneseLegal",
-    "japaneseDigitalTenThousand",
-    "decimalEnclosedCircle",
-    "decimalFullWidth2",
-    "aiueoFullWidth",
-    "irohaFullWidth",
-    "ganada",
-    "chosung",
-    "decimalEnclosedFullstop",
-    "decimalEnclosedParen",
-    "decimalEnclosedCircleChinese",
-    "ideographEnclosedCircle",
-    "ideographTraditional",
-    "ideographZodiac",
-    "ideographZodiacTraditional",
-    "taiwaneseCounting",
-    "ideographLegalTraditional",
-    "taiwaneseCountingThousand",
-    "taiwaneseDigital",
-    "chineseCounting",
-    "chineseLegalSimplified",
-    "chineseCountingThousand",
-    "koreanDigital",
-    "koreanCounting",
-    "koreanLegal",
-    "koreanDigital2",
-    "vietnameseCounting",
-    "russianLower",
-    "russianUpper",
-    "numberInDash",
-    "hebrew1",
-    "hebrew2",
-    "arabicAlpha",
-    "arabicAbjad",
-    "hindiVowels",
-    "hindiConsonants",
-    "hindiNumbers",
-    "hindiCounting",
-    "thaiLetters",
-    "thaiNumbers",
-    "thaiCounting",
-    "bahtText",
-    "dollarText",
-};
 
 // Alphabets written like letters: one character repeated, at most 30 times.
 constexpr int kMaxRepeat = 30;
@@ -193,13 +129,9 @@ std::string hebrew_numerals(uint32_t n) {
 
 }  // namespace
 
-std::string_view ooxml(NumFormat f) { return kTokens[static_cast<size_t>(f)]; }
+std::string_view ooxml(NumFormat f) { return enum_text(f); }
 
-NumFormat num_format_from_ooxml(std::string_view name) {
-  for (size_t i = 0; i < kTokens.size(); ++i)
-    if (kTokens[i] == name) return static_cast<NumFormat>(i);
-  return NumFormat::decimal;
-}
+NumFormat num_format_from_ooxml(std::string_view name) { return enum_parse<NumFormat>(name).value_or(NumFormat::decimal); }
 
 std::string roman(uint32_t n) {
   static constexpr std::pair<uint32_t, std::string_view> kPairs[] = {
