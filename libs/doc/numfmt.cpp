@@ -77,16 +77,25 @@ std::string words(uint32_t n) {
   if (n < 20) return std::string(kSmall[n]);
   if (n < 100) {
     std::string s(kTens[n / 10 - 2]);
-    if (n % 10) s += "-" + std::string(kSmall[n % 10]);
+    if (n % 10) {
+      s += '-';
+      s += kSmall[n % 10];
+    }
     return s;
   }
   if (n < 1000) {
     std::string s = words(n / 100) + " hundred";
-    if (n % 100) s += " " + words(n % 100);
+    if (n % 100) {
+      s += ' ';
+      s += words(n % 100);
+    }
     return s;
   }
   std::string s = words(n / 1000) + " thousand";
-  if (n % 1000) s += " " + words(n % 1000);
+  if (n % 1000) {
+    s += ' ';
+    s += words(n % 1000);
+  }
   return s;
 }
 
