@@ -15,8 +15,14 @@ namespace cluster = folimo::doc::cluster;
 const std::vector<std::string>& paragraphs() {
   static const auto* paras = [] {
     auto* v = new std::vector<std::string>;
-    const std::string words[] = {"the ", "\u0643\u064e\u062a\u064e\u0628\u064e ", "quick ", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629 ",
-                                 "caf\u00e9 ", "brown, ", "\u0645\u0631\u062d\u0628\u0627\u064b. ", "fox\u0301 "};
+    const std::string words[] = {"the ",
+                                 "\u0643\u064e\u062a\u064e\u0628\u064e ",
+                                 "quick ",
+                                 "\u0627\u0644\u0639\u0631\u0628\u064a\u0629 ",
+                                 "caf\u00e9 ",
+                                 "brown, ",
+                                 "\u0645\u0631\u062d\u0628\u0627\u064b. ",
+                                 "fox\u0301 "};
     for (int i = 0; i < 50000; ++i) {
       std::string p;
       for (int k = 0; p.size() < 200; ++k) p += words[(i + k * 3) % 8];
@@ -70,7 +76,8 @@ void BM_SortKeys(benchmark::State& state) {
   const auto& ps = paragraphs();
   for (auto _ : state) {
     size_t n = 0;
-    for (size_t i = 0; i < 10000; ++i) n += folimo::doc::collate::sort_key(std::string_view(ps[i]).substr(0, 40), "sv").primaries.size();
+    for (size_t i = 0; i < 10000; ++i)
+      n += folimo::doc::collate::sort_key(std::string_view(ps[i]).substr(0, 40), "sv").primaries.size();
     benchmark::DoNotOptimize(n);
   }
 }

@@ -76,10 +76,10 @@ constexpr TailorEntry kCzech[] = {
     {"č", 'c', 1, 0}, {"ch", 'h', 1, 0}, {"ř", 'r', 1, 0}, {"š", 's', 1, 0}, {"ž", 'z', 1, 0}};
 constexpr TailorEntry kSlovak[] = {{"ä", 'a', 1, 0}, {"č", 'c', 1, 0}, {"ch", 'h', 1, 0},
                                    {"ô", 'o', 1, 0}, {"š", 's', 1, 0}, {"ž", 'z', 1, 0}};
-constexpr TailorEntry kHungarian[] = {
-    {"cs", 'c', 1, 0}, {"dz", 'd', 1, 0}, {"dzs", 'd', 2, 0}, {"gy", 'g', 1, 0}, {"ly", 'l', 1, 0},
-    {"ny", 'n', 1, 0}, {"ö", 'o', 1, 0},  {"ő", 'o', 1, 14},  {"sz", 's', 1, 0}, {"ty", 't', 1, 0},
-    {"ü", 'u', 1, 0},  {"ű", 'u', 1, 14}, {"zs", 'z', 1, 0}};
+constexpr TailorEntry kHungarian[] = {{"cs", 'c', 1, 0}, {"dz", 'd', 1, 0}, {"dzs", 'd', 2, 0}, {"gy", 'g', 1, 0},
+                                      {"ly", 'l', 1, 0}, {"ny", 'n', 1, 0}, {"ö", 'o', 1, 0},   {"ő", 'o', 1, 14},
+                                      {"sz", 's', 1, 0}, {"ty", 't', 1, 0}, {"ü", 'u', 1, 0},   {"ű", 'u', 1, 14},
+                                      {"zs", 'z', 1, 0}};
 constexpr TailorEntry kSwedish[] = {
     {"å", 'z', 1, 0}, {"ä", 'z', 2, 0}, {"æ", 'z', 2, 16}, {"ö", 'z', 3, 0}, {"ø", 'z', 3, 11}};
 constexpr TailorEntry kDanish[] = {
@@ -87,12 +87,10 @@ constexpr TailorEntry kDanish[] = {
 constexpr TailorEntry kSpanish[] = {{"ñ", 'n', 1, 0}};
 constexpr TailorEntry kTurkish[] = {{"ç", 'c', 1, 0}, {"ğ", 'g', 1, 0}, {"ı", 'h', 1, 0},
                                     {"ö", 'o', 1, 0}, {"ş", 's', 1, 0}, {"ü", 'u', 1, 0}};
-constexpr TailorEntry kCroatian[] = {{"č", 'c', 1, 0},  {"ć", 'c', 2, 0},  {"dž", 'd', 1, 0},
-                                     {"đ", 'd', 2, 0},  {"lj", 'l', 1, 0}, {"nj", 'n', 1, 0},
-                                     {"š", 's', 1, 0},  {"ž", 'z', 1, 0}};
-constexpr TailorEntry kRomanian[] = {{"ă", 'a', 1, 0}, {"â", 'a', 2, 0}, {"î", 'i', 1, 0},
-                                     {"ș", 's', 1, 0}, {"ş", 's', 1, 8}, {"ț", 't', 1, 0},
-                                     {"ţ", 't', 1, 8}};
+constexpr TailorEntry kCroatian[] = {{"č", 'c', 1, 0},  {"ć", 'c', 2, 0},  {"dž", 'd', 1, 0}, {"đ", 'd', 2, 0},
+                                     {"lj", 'l', 1, 0}, {"nj", 'n', 1, 0}, {"š", 's', 1, 0},  {"ž", 'z', 1, 0}};
+constexpr TailorEntry kRomanian[] = {{"ă", 'a', 1, 0}, {"â", 'a', 2, 0}, {"î", 'i', 1, 0}, {"ș", 's', 1, 0},
+                                     {"ş", 's', 1, 8}, {"ț", 't', 1, 0}, {"ţ", 't', 1, 8}};
 constexpr TailorEntry kEstonian[] = {{"š", 's', 1, 0}, {"z", 's', 2, 0}, {"ž", 's', 3, 0}, {"õ", 'w', 1, 0},
                                      {"ä", 'w', 2, 0}, {"ö", 'w', 3, 0}, {"ü", 'w', 4, 0}};
 constexpr TailorEntry kLithuanian[] = {{"č", 'c', 1, 0}, {"š", 's', 1, 0}, {"ž", 'z', 1, 0}};
@@ -107,18 +105,30 @@ struct LanguageTailoring {
   std::span<const TailorEntry> entries;
 };
 constexpr LanguageTailoring kTailorings[] = {
-    {"pl", kPolish},    {"cs", kCzech},     {"sk", kSlovak},     {"hu", kHungarian},  {"sv", kSwedish},
-    {"fi", kSwedish},   {"da", kDanish},    {"nb", kDanish},     {"nn", kDanish},     {"no", kDanish},
-    {"es", kSpanish},   {"gl", kSpanish},   {"tr", kTurkish},    {"az", kTurkish},    {"hr", kCroatian},
-    {"bs", kCroatian},  {"sr", kCroatian},  {"ro", kRomanian},   {"et", kEstonian},   {"lt", kLithuanian},
+    {"pl", kPolish},     {"cs", kCzech},    {"sk", kSlovak},    {"hu", kHungarian}, {"sv", kSwedish},
+    {"fi", kSwedish},    {"da", kDanish},   {"nb", kDanish},    {"nn", kDanish},    {"no", kDanish},
+    {"es", kSpanish},    {"gl", kSpanish},  {"tr", kTurkish},   {"az", kTurkish},   {"hr", kCroatian},
+    {"bs", kCroatian},   {"sr", kCroatian}, {"ro", kRomanian},  {"et", kEstonian},  {"lt", kLithuanian},
     {"sl", kLithuanian}, {"lv", kLatvian},  {"is", kIcelandic},
 };
 
 // The combining marks that lower_composed joins to a preceding letter.
 bool composable_mark(char32_t c) {
   switch (c) {
-    case 0x300: case 0x301: case 0x302: case 0x303: case 0x304: case 0x306: case 0x307:
-    case 0x308: case 0x30A: case 0x30B: case 0x30C: case 0x326: case 0x327: case 0x328:
+    case 0x300:
+    case 0x301:
+    case 0x302:
+    case 0x303:
+    case 0x304:
+    case 0x306:
+    case 0x307:
+    case 0x308:
+    case 0x30A:
+    case 0x30B:
+    case 0x30C:
+    case 0x326:
+    case 0x327:
+    case 0x328:
       return true;
     default:
       return false;
@@ -129,8 +139,7 @@ bool is_combining(char32_t c) { return c >= 0x300 && c <= 0x36F; }
 
 uint32_t weight(char32_t base, uint32_t step) {
   uint64_t w = uint64_t{base} * kStep + step;
-  return w > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                  : static_cast<uint32_t>(w);
+  return w > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(w);
 }
 
 std::string upper_first(std::string_view s) {

@@ -12,8 +12,7 @@ namespace folimo::doc::link {
 namespace {
 
 bool scheme_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-         c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 // The scheme in lower case, or none.
@@ -66,7 +65,9 @@ std::string decode_references(std::string_view s) {
     if (rest.size() > 2 && rest[1] == '#') {
       bool hex = rest[2] == 'x' || rest[2] == 'X';
       size_t b = hex ? 3 : 2, e = b;
-      while (e < rest.size() && (hex ? std::isxdigit(static_cast<unsigned char>(rest[e])) : std::isdigit(static_cast<unsigned char>(rest[e])))) ++e;
+      while (e < rest.size() && (hex ? std::isxdigit(static_cast<unsigned char>(rest[e]))
+                                     : std::isdigit(static_cast<unsigned char>(rest[e]))))
+        ++e;
       uint64_t v = 0;
       auto r = std::from_chars(rest.data() + b, rest.data() + e, v, hex ? 16 : 10);
       if (e > b && r.ec == std::errc() && v > 0 && v <= 0x10FFFF) {

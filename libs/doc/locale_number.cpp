@@ -19,8 +19,9 @@ namespace {
 constexpr size_t kMaxNumberBytes = 400;
 constexpr double kMaxWhole = 1e15;
 
-constexpr std::array<std::string_view, 13> kPointLocales = {
-    "de-ch", "de-li", "it-ch", "es-mx", "es-us", "es-419", "es-pr", "es-do", "es-gt", "es-hn", "es-ni", "es-pa", "es-sv"};
+constexpr std::array<std::string_view, 13> kPointLocales = {"de-ch",  "de-li", "it-ch", "es-mx", "es-us",
+                                                            "es-419", "es-pr", "es-do", "es-gt", "es-hn",
+                                                            "es-ni",  "es-pa", "es-sv"};
 constexpr std::array<std::string_view, 48> kCommaLanguages = {
     "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fo", "fr",
     "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lb", "lt", "lv", "mk", "mn", "nb",
@@ -28,9 +29,23 @@ constexpr std::array<std::string_view, 48> kCommaLanguages = {
 
 bool is_currency(char32_t c) {
   switch (c) {
-    case 0x24: case 0xA2: case 0xA3: case 0xA5: case 0xE3F: case 0x20A9: case 0x20AA: case 0x20AB:
-    case 0x20AC: case 0x20B1: case 0x20B4: case 0x20B8: case 0x20B9: case 0x20BA: case 0x20BC:
-    case 0x20BD: case 0x20BE:
+    case 0x24:
+    case 0xA2:
+    case 0xA3:
+    case 0xA5:
+    case 0xE3F:
+    case 0x20A9:
+    case 0x20AA:
+    case 0x20AB:
+    case 0x20AC:
+    case 0x20B1:
+    case 0x20B4:
+    case 0x20B8:
+    case 0x20B9:
+    case 0x20BA:
+    case 0x20BC:
+    case 0x20BD:
+    case 0x20BE:
       return true;
     default:
       return false;
@@ -81,8 +96,8 @@ std::optional<std::string> ungroup(std::string_view s, char decimal) {
   for (size_t i = 0; i < s.size();) {
     auto c = base::char_at(s, i);
     i += c.len;
-    bool group = c.cp == 0x20 || c.cp == 0xA0 || c.cp == 0x202F || c.cp == 0x2009 || c.cp == '\'' ||
-                 c.cp == 0x2019 || c.cp == static_cast<char32_t>(group_ascii);
+    bool group = c.cp == 0x20 || c.cp == 0xA0 || c.cp == 0x202F || c.cp == 0x2009 || c.cp == '\'' || c.cp == 0x2019 ||
+                 c.cp == static_cast<char32_t>(group_ascii);
     if (group) {
       if (!close_piece(piece)) return std::nullopt;
       piece = digits.size();
@@ -103,8 +118,7 @@ std::optional<double> read_unsigned(std::string_view s, char decimal) {
   if (at != std::string_view::npos) frac = s.substr(at + 1);
   auto digits = ungroup(int_part, decimal);
   if (!digits) {
-    if (decimal == ',' && s.find(',') == std::string_view::npos &&
-        std::count(s.begin(), s.end(), '.') == 1) {
+    if (decimal == ',' && s.find(',') == std::string_view::npos && std::count(s.begin(), s.end(), '.') == 1) {
       std::string again(s);
       again[again.find('.')] = ',';
       return read_unsigned(again, ',');
@@ -160,7 +174,8 @@ std::string_view strip_currency(std::string_view text) {
     auto c = base::char_at(s, i);
     if (is_separator(c.cp)) {
       std::string_view before = s.substr(0, i);
-      if (before.size() == 3 && std::all_of(before.begin(), before.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
+      if (before.size() == 3 &&
+          std::all_of(before.begin(), before.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
         s = s.substr(i + c.len);
       break;
     }

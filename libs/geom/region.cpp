@@ -121,8 +121,7 @@ PaperSize Region::paper() const {
 bool Region::is_imperial() const { return imperial.value_or(among(kImperialCountries, country)); }
 
 char Region::decimal() const {
-  if (!among(kCommaLanguages, language))
-    return language == "en" && among(kEnglishCommaCountries, country) ? ',' : '.';
+  if (!among(kCommaLanguages, language)) return language == "en" && among(kEnglishCommaCountries, country) ? ',' : '.';
   if (language == "de" && (country == "CH" || country == "LI")) return '.';
   if (language == "it" && country == "CH") return '.';
   if (language == "es" && among(kSpanishPointCountries, country)) return '.';

@@ -26,8 +26,8 @@ struct PaperSize {
 };
 
 struct Region {
-  std::string language;  // primary language subtag, lower case ("en")
-  std::string country;   // region subtag, upper case ("US", "419"), or empty
+  std::string language;          // primary language subtag, lower case ("en")
+  std::string country;           // region subtag, upper case ("US", "419"), or empty
   std::optional<bool> letter;    // paper override: Letter (true) or A4 (false)
   std::optional<bool> imperial;  // measurement override
 

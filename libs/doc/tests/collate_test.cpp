@@ -22,10 +22,10 @@ TEST(Collate, BaseTable) {
     const char* letter;
     const char* base;
     uint16_t secondary;
-  } cases[] = {{"á", "a", 1},  {"ź", "z", 1},  {"ù", "u", 2},  {"ŷ", "y", 3},  {"ÿ", "y", 4},  {"ñ", "n", 5},
-               {"ů", "u", 6},  {"ž", "z", 7},  {"ţ", "t", 8},  {"ų", "u", 9},  {"ŀ", "l", 10}, {"ż", "z", 10},
-               {"ø", "o", 11}, {"ŭ", "u", 12}, {"ū", "u", 13}, {"ű", "u", 14}, {"ț", "t", 15}, {"ı", "i", 17},
-               {"ð", "d", 18}};
+  } cases[] = {{"á", "a", 1},  {"ź", "z", 1},  {"ù", "u", 2},  {"ŷ", "y", 3},  {"ÿ", "y", 4},
+               {"ñ", "n", 5},  {"ů", "u", 6},  {"ž", "z", 7},  {"ţ", "t", 8},  {"ų", "u", 9},
+               {"ŀ", "l", 10}, {"ż", "z", 10}, {"ø", "o", 11}, {"ŭ", "u", 12}, {"ū", "u", 13},
+               {"ű", "u", 14}, {"ț", "t", 15}, {"ı", "i", 17}, {"ð", "d", 18}};
   for (const auto& c : cases) {
     auto k = sort_key(c.letter, std::nullopt);
     EXPECT_EQ(k.primaries, sort_key(c.base, std::nullopt).primaries) << c.letter;
@@ -102,9 +102,10 @@ TEST(Collate, Headings) {
     std::optional<std::string_view> tag;
     std::optional<std::string> want;
   } cases[] = {
-      {"  ébène", "fr", "E"},   {"æble", "en", "A"},     {"æble", "da", "Æ"},  {"Äpfel", "de", "A"},
-      {"Äpfel", "sv", "Ä"},     {"chata", "cs", "Ch"},   {"dzsungel", "hu", "Dzs"}, {"", "en", std::nullopt},
-      {"   ", "en", std::nullopt}, {"ßtraße", "de", "S"}, {"123", "en", "1"},   {"\u0628\u0627\u0628", "ar", "\u0628"},
+      {"  ébène", "fr", "E"},    {"æble", "en", "A"},      {"æble", "da", "Æ"},
+      {"Äpfel", "de", "A"},      {"Äpfel", "sv", "Ä"},     {"chata", "cs", "Ch"},
+      {"dzsungel", "hu", "Dzs"}, {"", "en", std::nullopt}, {"   ", "en", std::nullopt},
+      {"ßtraße", "de", "S"},     {"123", "en", "1"},       {"\u0628\u0627\u0628", "ar", "\u0628"},
   };
   for (const auto& c : cases) EXPECT_EQ(heading_letter(c.text, c.tag), c.want) << c.text;
 }

@@ -10,9 +10,8 @@ TEST(LocaleNumber, DecimalSeparator) {
   struct Case {
     std::optional<std::string_view> tag;
     char want;
-  } cases[] = {{"de-DE", ','}, {"de-CH", '.'}, {"de_CH_x", '.'}, {"es-419", '.'}, {"es-ES", ','},
-               {"pt", ','},    {"en-GB", '.'}, {std::nullopt, '.'}, {" MN ", ','}, {"de-chx", ','},
-               {"ar_EG", '.'}, {"", '.'}};
+  } cases[] = {{"de-DE", ','}, {"de-CH", '.'},      {"de_CH_x", '.'}, {"es-419", '.'}, {"es-ES", ','}, {"pt", ','},
+               {"en-GB", '.'}, {std::nullopt, '.'}, {" MN ", ','},    {"de-chx", ','}, {"ar_EG", '.'}, {"", '.'}};
   for (const auto& c : cases) EXPECT_EQ(ln::decimal_separator(c.tag), c.want) << c.tag.value_or("none");
 }
 
