@@ -15,71 +15,6 @@ namespace {
 namespace cjk = cjk_numbers;
 namespace utf8 = base::utf8;
 
-constexpr std::array<std::string_view, kNumFormatCount> kTokens = {
-    "decimal",
-    "upperRoman",
-    "lowerRoman",
-    "upperLetter",
-    "lowerLetter",
-    "ordinal",
-    "cardinalText",
-    "ordinalText",
-    "decimalZero",
-    "bullet",
-    "none",
-    "hex",
-    "chicago",
-    "ideographDigital",
-    "japaneseCounting",
-    "aiueo",
-    "iroha",
-    "decimalFullWidth",
-    "decimalHalfWidth",
-    "japaneseLegal",
-    "japaneseDigitalTenThousand",
-    "decimalEnclosedCircle",
-    "decimalFullWidth2",
-    "aiueoFullWidth",
-    "irohaFullWidth",
-    "ganada",
-    "chosung",
-    "decimalEnclosedFullstop",
-    "decimalEnclosedParen",
-    "decimalEnclosedCircleChinese",
-    "ideographEnclosedCircle",
-    "ideographTraditional",
-    "ideographZodiac",
-    "ideographZodiacTraditional",
-    "taiwaneseCounting",
-    "ideographLegalTraditional",
-    "taiwaneseCountingThousand",
-    "taiwaneseDigital",
-    "chineseCounting",
-    "chineseLegalSimplified",
-    "chineseCountingThousand",
-    "koreanDigital",
-    "koreanCounting",
-    "koreanLegal",
-    "koreanDigital2",
-    "vietnameseCounting",
-    "russianLower",
-    "russianUpper",
-    "numberInDash",
-    "hebrew1",
-    "hebrew2",
-    "arabicAlpha",
-    "arabicAbjad",
-    "hindiVowels",
-    "hindiConsonants",
-    "hindiNumbers",
-    "hindiCounting",
-    "thaiLetters",
-    "thaiNumbers",
-    "thaiCounting",
-    "bahtText",
-    "dollarText",
-};
-
 // Alphabets written like letters: one character repeated, at most 30 times.
 constexpr int kMaxRepeat = 30;
 constexpr std::string_view kRussian = "абвгдежзиклмнопрстуфхцчшщыэюя";
@@ -141,16 +76,25 @@ std::string words(uint32_t n) {
   if (n < 20) return std::string(kSmall[n]);
   if (n < 100) {
     std::string s(kTens[n / 10 - 2]);
-    if (n % 10) s += "-" + std::string(kSmall[n % 10]);
+    if (n % 10) {
+      s += '-';
+      s += kSmall[n % 10];
+    }
     return s;
   }
   if (n < 1000) {
     std::string s = words(n / 100) + " hundred";
-    if (n % 100) s += " " + words(n % 100);
+    if (n % 100) {
+      s += ' ';
+      s += words(n % 100);
+    }
     return s;
   }
   std::string s = words(n / 1000) + " thousand";
-  if (n % 1000) s += " " + words(n % 1000);
+  if (n % 1000) {
+    s += ' ';
+    s += words(n % 1000);
+  }
   return s;
 }
 
@@ -197,12 +141,10 @@ std::string hebrew_numerals(uint32_t n) {
 
 }  // namespace
 
-std::string_view ooxml(NumFormat f) { return kTokens[static_cast<size_t>(f)]; }
+std::string_view ooxml(NumFormat f) { return enum_text(f); }
 
 NumFormat num_format_from_ooxml(std::string_view name) {
-  for (size_t i = 0; i < kTokens.size(); ++i)
-    if (kTokens[i] == name) return static_cast<NumFormat>(i);
-  return NumFormat::decimal;
+  return enum_parse<NumFormat>(name).value_or(NumFormat::decimal);
 }
 
 std::string roman(uint32_t n) {

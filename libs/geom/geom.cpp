@@ -123,9 +123,17 @@ std::string format_with(Unit u, char32_t sep, float pt) {
 }
 
 std::optional<float> parse_measure(std::string_view text, Unit default_unit) {
-  std::string t = base::ascii_lower(base::trim_white(text));
-  // U+2212 MINUS SIGN is E2 88 92 in UTF-8.
-  for (size_t p; (p = t.find("\xE2\x88\x92")) != std::string::npos;) t.replace(p, 3, "-");
+  std::string lowered = base::ascii_lower(base::trim_white(text));
+  // U+2212 MINUS SIGN (E2 88 92 in UTF-8) reads as a hyphen-minus.
+  std::string t;
+  for (size_t i = 0; i < lowered.size(); ++i) {
+    if (lowered.compare(i, 3, "\xE2\x88\x92") == 0) {
+      t.push_back('-');
+      i += 2;
+    } else {
+      t.push_back(lowered[i]);
+    }
+  }
 
   size_t n = 0;
   while (n < t.size() && (t[n] == '+' || t[n] == ',' || t[n] == '-' || t[n] == '.' || (t[n] >= '0' && t[n] <= '9')))

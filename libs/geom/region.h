@@ -57,6 +57,10 @@ struct Region {
   friend bool operator==(const Region&, const Region&) = default;
 };
 
+// The locale tag that numbers follow: LC_ALL when usable, else LC_NUMERIC,
+// LANG (each when usable) or the preferred locale; none without any.
+std::optional<std::string> numeric_locale_tag(const EnvLookup& get, const PreferredLocale& preferred);
+
 // Whether a locale variable's value names a real locale (not empty, "C",
 // "POSIX" or "C.<charset>").
 bool usable_locale(std::string_view value);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/box.h"
+#include "base/opt_box.h"
 #include "base/shared.h"
 #include "json/error.h"
 #include "json/reader.h"
@@ -285,6 +286,29 @@ struct Codec<base::Shared<T>> {
     T t = make_default<T>();
     if (!Codec<T>::read(r, t)) return false;
     v = base::Shared<T>(std::move(t));
+    return true;
+  }
+};
+
+// An optional record in its own allocation: null when empty.
+template <class T>
+struct Codec<base::OptBox<T>> {
+  static void write(Writer& w, const base::OptBox<T>& v) {
+    if (v)
+      Codec<T>::write(w, *v);
+    else
+      w.null();
+  }
+  static bool read(Reader& r, base::OptBox<T>& v) {
+    Kind k = r.peek();
+    if (k == Kind::Error) return false;
+    if (k == Kind::Null) {
+      v.reset();
+      return r.read_null();
+    }
+    T t = make_default<T>();
+    if (!Codec<T>::read(r, t)) return false;
+    v = std::move(t);
     return true;
   }
 };

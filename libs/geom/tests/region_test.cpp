@@ -96,3 +96,10 @@ TEST(Region, UsableLocale) {
     EXPECT_FALSE(usable_locale(v)) << v;
   for (const char* v : {"en_US.UTF-8", "c.UTF-8", "de", "Ca"}) EXPECT_TRUE(usable_locale(v)) << v;
 }
+
+TEST(Region, NumericLocaleTag) {
+  EXPECT_EQ(numeric_locale_tag(env({{"LC_ALL", "fr_FR"}, {"LC_NUMERIC", "de_DE"}}), nullptr), "fr_FR");
+  EXPECT_EQ(numeric_locale_tag(env({{"LC_ALL", "C"}, {"LC_NUMERIC", "de_DE"}}), nullptr), "de_DE");
+  EXPECT_EQ(numeric_locale_tag(env({{"LANG", "POSIX"}}), preferred("ar_EG")), "ar_EG");
+  EXPECT_EQ(numeric_locale_tag(env({}), preferred(std::nullopt)), std::nullopt);
+}
