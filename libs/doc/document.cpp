@@ -198,22 +198,25 @@ std::expected<Blocks*, DocError> Document::container_mut(StoryRef s, const Path&
   return list;
 }
 
-std::expected<Paragraph*, DocError> Document::para_mut(StoryRef s, const Path& p) {
+std::expected<Block*, DocError> Document::block_slot_mut(StoryRef s, const Path& p) {
   auto c = container_mut(s, p);
   if (!c) return std::unexpected(c.error());
   if (p.last() >= (*c)->size()) return std::unexpected(DocError::no_para(p.text()));
-  Paragraph* para = block_mut((**c)[p.last()]).para();
-  if (!para) return std::unexpected(DocError::no_para(p.text()));
-  return para;
+  return &block_mut((**c)[p.last()]);  // unique before its kind is tested
+}
+
+std::expected<Paragraph*, DocError> Document::para_mut(StoryRef s, const Path& p) {
+  auto b = block_slot_mut(s, p);
+  if (!b) return std::unexpected(b.error());
+  if (Paragraph* para = (*b)->para()) return para;
+  return std::unexpected(DocError::no_para(p.text()));
 }
 
 std::expected<Table*, DocError> Document::table_mut(StoryRef s, const Path& p) {
-  auto c = container_mut(s, p);
-  if (!c) return std::unexpected(c.error());
-  if (p.last() >= (*c)->size()) return std::unexpected(DocError::no_para(p.text()));
-  Table* t = block_mut((**c)[p.last()]).table();
-  if (!t) return std::unexpected(DocError::no_para(p.text()));
-  return t;
+  auto b = block_slot_mut(s, p);
+  if (!b) return std::unexpected(b.error());
+  if (Table* t = (*b)->table()) return t;
+  return std::unexpected(DocError::no_para(p.text()));
 }
 
 // ---- Positions ----

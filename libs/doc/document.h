@@ -303,6 +303,8 @@ class Document {
 
  private:
   Blocks* story_mut(StoryRef s);
+  // The block at a path, made unique (copy on write).
+  std::expected<Block*, DocError> block_slot_mut(StoryRef s, const Path& p);
 };
 
 // Makes the block in a slot unique (copying it when shared) and returns it.
