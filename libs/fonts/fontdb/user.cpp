@@ -6,8 +6,8 @@
 #include <woff2/output.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <fstream>
 
 #include "base/log.h"
@@ -155,10 +155,10 @@ std::string UserFontError::message() const {
       return fmt::format("the font file is too large ({} MB; at most {} MB)", t.bytes / kMiB + (t.bytes % kMiB ? 1 : 0),
                          kMaxFontFileBytes / kMiB);
     }
-    std::string operator()(const NotAFont&) const {
-      return "not a font file (TrueType, OpenType, TTC, WOFF or WOFF2)";
+    std::string operator()(const NotAFont&) const { return "not a font file (TrueType, OpenType, TTC, WOFF or WOFF2)"; }
+    std::string operator()(const WebFont& w) const {
+      return fmt::format("the web font couldn't be read: {}", w.reason);
     }
-    std::string operator()(const WebFont& w) const { return fmt::format("the web font couldn't be read: {}", w.reason); }
     std::string operator()(const Unreadable& u) const { return fmt::format("the font couldn't be read: {}", u.reason); }
     std::string operator()(const AlreadyAvailable& a) const {
       return fmt::format("already available: {}", fmt::join(a.families, ", "));
@@ -321,7 +321,8 @@ std::expected<UserFont, UserFontError> FontDb::add_user_faces(std::string_view n
     return std::unexpected(unreadable("not a valid OpenType file"));
   auto found = enumerate_faces(bytes);
   if (found.empty()) return std::unexpected(unreadable("no face with a family name"));
-  if (found.size() > kMaxUserFaces) return std::unexpected(unreadable(fmt::format("more than {} faces", kMaxUserFaces)));
+  if (found.size() > kMaxUserFaces)
+    return std::unexpected(unreadable(fmt::format("more than {} faces", kMaxUserFaces)));
   std::string file = stored_name(name, bytes);
   auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   std::vector<Face> made;

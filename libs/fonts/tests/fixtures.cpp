@@ -118,9 +118,10 @@ const fs::path& global_fixture_dir() {
   static TempDir* dir = [] {
     auto* d = new TempDir();
     d->add({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf",
-            "NotoNaskhArabic-Regular.ttf", "NotoNaskhArabic-Bold.ttf", "Amiri-Regular.ttf", "NotoSansHebrew-Regular.ttf",
-            "NotoSansThai-Regular.ttf", "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
-            "LiberationSerif-Regular.ttf", "Carlito-Regular.ttf", "NotoSansSymbols2-Regular.ttf"});
+            "NotoNaskhArabic-Regular.ttf", "NotoNaskhArabic-Bold.ttf", "Amiri-Regular.ttf",
+            "NotoSansHebrew-Regular.ttf", "NotoSansThai-Regular.ttf", "LiberationSans-Regular.ttf",
+            "LiberationSans-Bold.ttf", "LiberationSerif-Regular.ttf", "Carlito-Regular.ttf",
+            "NotoSansSymbols2-Regular.ttf"});
     return d;
   }();
   return dir->path();

@@ -18,10 +18,10 @@ TEST(BuiltinFaces, ThirteenFacesInOrderWithTheirNames) {
   FontDb db({});
   auto faces = db.faces_snapshot();
   std::vector<std::pair<std::string, std::string>> want = {
-      {"Source Sans 3", "Regular"},  {"Source Sans 3", "Semibold"},     {"Source Sans 3", "Bold"},
-      {"Source Sans 3", "Italic"},   {"Source Serif 4", "Regular"},     {"Source Serif 4", "Italic"},
-      {"Source Serif 4", "Semibold"}, {"Source Serif 4", "Bold"},       {"Source Serif 4", "Bold Italic"},
-      {"Inter", "Regular"},          {"Inter", "Medium"},               {"Inter", "SemiBold"},
+      {"Source Sans 3", "Regular"},   {"Source Sans 3", "Semibold"}, {"Source Sans 3", "Bold"},
+      {"Source Sans 3", "Italic"},    {"Source Serif 4", "Regular"}, {"Source Serif 4", "Italic"},
+      {"Source Serif 4", "Semibold"}, {"Source Serif 4", "Bold"},    {"Source Serif 4", "Bold Italic"},
+      {"Inter", "Regular"},           {"Inter", "Medium"},           {"Inter", "SemiBold"},
       {"JetBrains Mono", "Regular"},
   };
   ASSERT_EQ(faces.size(), want.size());
@@ -239,8 +239,8 @@ TEST(Glyphs, CoverageAdvancesAndOutlines) {
   EXPECT_EQ(f->advance(1000000), f->units_per_em * 0.5);
   auto chars = f->chars();
   EXPECT_TRUE(std::is_sorted(chars.begin(), chars.end()));
-  EXPECT_TRUE(std::adjacent_find(chars.begin(), chars.end(),
-                                 [](auto& a, auto& b) { return a.first == b.first; }) == chars.end());
+  EXPECT_TRUE(std::adjacent_find(chars.begin(), chars.end(), [](auto& a, auto& b) { return a.first == b.first; }) ==
+              chars.end());
 }
 
 }  // namespace
