@@ -111,6 +111,7 @@ class FontFace {
 
   hb_face_t* hb_face_ = nullptr;
   hb_font_t* hb_font_ = nullptr;
+  bool has_gsub_ = false;  // a "GSUB" table of at least 10 bytes
   mutable std::once_flag cov_once_;
   mutable std::unique_ptr<std::array<uint64_t, 1024>> cov_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 #include "base/log.h"
@@ -34,10 +33,18 @@ constexpr const char* kBuiltinFiles[] = {
 };
 
 std::optional<std::vector<uint8_t>> read_whole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::vector<uint8_t> out;
+  std::error_code ec;
+  auto size = fs::file_size(p, ec);
+  if (!ec) out.reserve(size_t(size));
+  uint8_t chunk[65536];
+  size_t r;
+  while ((r = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + r);
+  bool err = std::ferror(f);
+  std::fclose(f);
+  if (err) return std::nullopt;
   return out;
 }
 

@@ -461,6 +461,8 @@ std::shared_ptr<FontFace> make_face(FontBytes data, uint32_t index, std::string 
   }
   hb_font_make_immutable(f->hb_font_);
 
+  auto gsub = font->table(tag("GSUB"));
+  f->has_gsub_ = gsub && gsub->size() >= 10;
   auto head = font->table_or_empty(tag("head"));
   uint16_t upem = u16(head, 18);
   f->units_per_em = upem == 0 ? 1.0 : double(upem);
