@@ -10,8 +10,14 @@ using namespace folimo::fonts;
 namespace {
 
 std::string mixed_text(size_t chars) {
-  const std::string words[] = {"The ", "quick ", "\u0627\u0644\u0633\u0644\u0627\u0645 ", "brown ",
-                               "\u0639\u0644\u064A\u0643\u0645 ", "fox, ", "\u0643\u062A\u0627\u0628 ", "2026 "};
+  const std::string words[] = {"The ",
+                               "quick ",
+                               "\u0627\u0644\u0633\u0644\u0627\u0645 ",
+                               "brown ",
+                               "\u0639\u0644\u064A\u0643\u0645 ",
+                               "fox, ",
+                               "\u0643\u062A\u0627\u0628 ",
+                               "2026 "};
   std::string out;
   size_t n = 0;
   for (size_t i = 0; n < chars; ++i) {

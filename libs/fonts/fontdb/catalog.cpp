@@ -32,16 +32,23 @@ constexpr const char* kBuiltinFiles[] = {
     "JetBrainsMono-Regular.ttf",
 };
 
-std::optional<std::vector<uint8_t>> read_whole(const fs::path& p) {
+// Reads a whole file of at most `limit` bytes.
+std::optional<std::vector<uint8_t>> read_whole(const fs::path& p, uint64_t limit = kMaxDecodedFontBytes) {
   std::FILE* f = std::fopen(p.c_str(), "rb");
   if (!f) return std::nullopt;
   std::vector<uint8_t> out;
   std::error_code ec;
   auto size = fs::file_size(p, ec);
-  if (!ec) out.reserve(size_t(size));
+  if (!ec && size <= limit) out.reserve(size_t(size));
   uint8_t chunk[65536];
   size_t r;
-  while ((r = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + r);
+  while ((r = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (out.size() + r > limit) {
+      std::fclose(f);
+      return std::nullopt;
+    }
+    out.insert(out.end(), chunk, chunk + r);
+  }
   bool err = std::ferror(f);
   std::fclose(f);
   if (err) return std::nullopt;
@@ -301,6 +308,8 @@ void FontDb::load_cataloged(std::string_view family) {
   }
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
+  // Catalogued files are read whole, but no larger than the largest font the
+  // program accepts anywhere.
   std::vector<std::vector<uint8_t>> buffers;
   for (const fs::path& p : files)
     if (auto b = read_whole(p)) buffers.push_back(std::move(*b));
