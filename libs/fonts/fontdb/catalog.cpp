@@ -188,7 +188,7 @@ std::optional<std::vector<fs::path>>& global_dirs() {
   static auto* d = new std::optional<std::vector<fs::path>>();
   return *d;
 }
-std::atomic<FontDb*> g_db{nullptr};
+bool g_created = false;  // guarded by global_dirs_lock()
 
 }  // namespace
 
@@ -223,17 +223,16 @@ FontDb& FontDb::global() {
     {
       std::lock_guard g(global_dirs_lock());
       dirs = global_dirs() ? *global_dirs() : system_font_dirs();
+      g_created = true;
     }
-    auto* d = new FontDb(std::move(dirs));
-    g_db.store(d);
-    return d;
+    return new FontDb(std::move(dirs));
   }();
   return *db;
 }
 
 bool FontDb::set_global_font_dirs(std::vector<fs::path> dirs) {
   std::lock_guard g(global_dirs_lock());
-  if (g_db.load()) return false;
+  if (g_created) return false;
   global_dirs() = std::move(dirs);
   return true;
 }
@@ -274,7 +273,9 @@ size_t FontDb::scan_font_dirs() {
         work.push_back(p);
         continue;
       }
-      if (!font_extension(p)) continue;
+      // Only regular files: opening a pipe or device named like a font would
+      // block the scan.
+      if (!fs::is_regular_file(st) || !font_extension(p)) continue;
       for (CatalogEntry& e : catalog_file(p)) entries.push_back(std::move(e));
     }
   }

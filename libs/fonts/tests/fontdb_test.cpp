@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -88,6 +89,7 @@ TEST(Catalog, ScansFoldersDepthFirstOnceEach) {
   fs::copy_file(system_font("DejaVuSans-Bold.ttf"), dir.path() / ".ttf");
   fs::copy_file(system_font("DejaVuSans-Bold.ttf"), dir.path() / "font.woff");
   fs::create_directory_symlink(dir.path(), dir.path() / "sub" / "loop");
+  ASSERT_EQ(mkfifo((dir.path() / "pipe.ttf").c_str(), 0600), 0);  // must not block the scan
   FontDb db({dir.path()});
   db.ensure_catalog();
   auto cat = db.catalog_snapshot();

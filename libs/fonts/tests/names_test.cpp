@@ -31,8 +31,9 @@ void write(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
 }
 
 TEST(Names, TypographicFamilyAndLegacyName) {
-  auto font = build_font(base(), {{16, 0x409, "Helvetica Neue"}, {1, 0x409, "Helvetica Neue Light"},
-                                  {17, 0x409, "Light"}, {2, 0x409, "Regular"}});
+  auto font = build_font(
+      base(),
+      {{16, 0x409, "Helvetica Neue"}, {1, 0x409, "Helvetica Neue Light"}, {17, 0x409, "Light"}, {2, 0x409, "Regular"}});
   auto found = enumerate_faces(font);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].family, "Helvetica Neue");
@@ -50,8 +51,8 @@ TEST(Names, TypographicFamilyAndLegacyName) {
 }
 
 TEST(Names, LocalisedNamesAreCollectedOnceAndBounded) {
-  std::vector<NameRec> names = {{1, 0x409, "Mincho"}, {1, 0x411, "明朝"}, {1, 0x411, "明朝"},
-                                {1, 0x809, "Mincho UK"}, {1, 0x412, "MINCHO"}};
+  std::vector<NameRec> names = {
+      {1, 0x409, "Mincho"}, {1, 0x411, "明朝"}, {1, 0x411, "明朝"}, {1, 0x809, "Mincho UK"}, {1, 0x412, "MINCHO"}};
   auto found = enumerate_faces(build_font(base(), names));
   ASSERT_EQ(found.size(), 1u);
   ASSERT_EQ(found[0].local_names.size(), 1u);
@@ -79,8 +80,12 @@ TEST(Names, LocalisedFamiliesInTheDatabase) {
 std::vector<uint8_t> variable(const std::vector<fonts_test::Axis>& axes,
                               const std::vector<fonts_test::Instance>& instances) {
   return build_font(base(),
-                    {{1, 0x409, "Var Sans"}, {256, 0x409, "Regular"}, {257, 0x409, "Bold"}, {258, 0x409, "bold"},
-                     {259, 0x409, "Italic"}, {260, 0x409, "Slanted"}},
+                    {{1, 0x409, "Var Sans"},
+                     {256, 0x409, "Regular"},
+                     {257, 0x409, "Bold"},
+                     {258, 0x409, "bold"},
+                     {259, 0x409, "Italic"},
+                     {260, 0x409, "Slanted"}},
                     axes, instances);
 }
 
@@ -92,8 +97,8 @@ TEST(Names, NamedInstances) {
   EXPECT_EQ(found[1].variations, (std::vector<Variation>{{sfnt::tag("wdth"), 100.0f}}));
   EXPECT_EQ(face_of(width_only, 1)->weight, 700);
 
-  auto axes = variable({{"wght", 100, 400, 900}, {"slnt", -10, 0, 0}},
-                       {{257, {650, 0}}, {259, {400, 0}}, {260, {400, -10}}});
+  auto axes =
+      variable({{"wght", 100, 400, 900}, {"slnt", -10, 0, 0}}, {{257, {650, 0}}, {259, {400, 0}}, {260, {400, -10}}});
   EXPECT_EQ(face_of(axes, 0)->weight, 650);
   EXPECT_FALSE(face_of(axes, 1)->italic);  // the setting decides, not the name
   EXPECT_TRUE(face_of(axes, 2)->italic);
