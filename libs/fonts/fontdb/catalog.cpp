@@ -32,29 +32,6 @@ constexpr const char* kBuiltinFiles[] = {
     "JetBrainsMono-Regular.ttf",
 };
 
-// Reads a whole file of at most `limit` bytes.
-std::optional<std::vector<uint8_t>> read_whole(const fs::path& p, uint64_t limit = kMaxDecodedFontBytes) {
-  std::FILE* f = std::fopen(p.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> out;
-  std::error_code ec;
-  auto size = fs::file_size(p, ec);
-  if (!ec && size <= limit) out.reserve(size_t(size));
-  uint8_t chunk[65536];
-  size_t r;
-  while ((r = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    if (out.size() + r > limit) {
-      std::fclose(f);
-      return std::nullopt;
-    }
-    out.insert(out.end(), chunk, chunk + r);
-  }
-  bool err = std::ferror(f);
-  std::fclose(f);
-  if (err) return std::nullopt;
-  return out;
-}
-
 // The built-in files' bytes, read once and kept for the whole run.
 const std::vector<FontBytes>& builtin_bytes() {
   static const std::vector<FontBytes>* files = [] {
@@ -62,7 +39,7 @@ const std::vector<FontBytes>& builtin_bytes() {
     auto dir = platform::data_dir();
     for (const char* name : kBuiltinFiles) {
       std::optional<std::vector<uint8_t>> bytes;
-      if (dir) bytes = read_whole(*dir / "fonts" / name);
+      if (dir) bytes = read_file_bounded(*dir / "fonts" / name, kMaxDecodedFontBytes);
       if (!bytes) {
         base::log::write(base::log::Level::Error, kLog, std::string("missing built-in font file ") + name);
         v->push_back(nullptr);
@@ -194,27 +171,35 @@ bool g_created = false;  // guarded by global_dirs_lock()
 
 std::vector<fs::path> system_font_dirs() { return platform::font_dirs(); }
 
-std::optional<std::vector<uint8_t>> read_fallback_file(const fs::path& path) {
+std::optional<std::vector<uint8_t>> read_file_bounded(const fs::path& path, uint64_t limit) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
   std::error_code ec;
   auto size = fs::file_size(path, ec);
-  if (ec || size > kMaxFallbackFileBytes) {
+  if (ec || size > limit) {
     std::fclose(f);
     return std::nullopt;
   }
-  std::vector<uint8_t> out(size_t(size) + 1);
-  size_t got = 0;
-  while (got < out.size()) {
-    size_t r = std::fread(out.data() + got, 1, out.size() - got, f);
-    if (r == 0) break;
-    got += r;
+  std::vector<uint8_t> out;
+  out.reserve(size_t(size));
+  uint8_t chunk[65536];
+  size_t r;
+  bool over = false;
+  while ((r = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (out.size() + r > limit) {
+      over = true;
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + r);
   }
   bool err = std::ferror(f);
   std::fclose(f);
-  if (err || got > kMaxFallbackFileBytes) return std::nullopt;
-  out.resize(got);
+  if (err || over) return std::nullopt;
   return out;
+}
+
+std::optional<std::vector<uint8_t>> read_fallback_file(const fs::path& path) {
+  return read_file_bounded(path, kMaxFallbackFileBytes);
 }
 
 FontDb& FontDb::global() {
@@ -313,7 +298,7 @@ void FontDb::load_cataloged(std::string_view family) {
   // program accepts anywhere.
   std::vector<std::vector<uint8_t>> buffers;
   for (const fs::path& p : files)
-    if (auto b = read_whole(p)) buffers.push_back(std::move(*b));
+    if (auto b = read_file_bounded(p, kMaxDecodedFontBytes)) buffers.push_back(std::move(*b));
   add_fonts(std::move(buffers));
 }
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include "base/log.h"
@@ -423,11 +424,12 @@ std::pair<std::vector<UserFont>, std::vector<std::pair<std::string, std::string>
       auto size = fs::file_size(p, sec);
       if (sec) return std::unexpected(unreadable(sec.message()));
       if (size > kMaxFontFileBytes) return std::unexpected(UserFontError{UserFontError::TooLarge{size}});
-      std::ifstream in(p, std::ios::binary);
-      if (!in) return std::unexpected(unreadable(std::error_code(errno, std::generic_category()).message()));
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (in.bad()) return std::unexpected(unreadable("read failed"));
-      auto decoded = decode_font_file(bytes);
+      errno = 0;
+      auto bytes = read_file_bounded(p, kMaxFontFileBytes);
+      if (!bytes)
+        return std::unexpected(unreadable(errno ? std::error_code(errno, std::generic_category()).message()
+                                                : std::string("the file changed while it was read")));
+      auto decoded = decode_font_file(*bytes);
       if (!decoded) return std::unexpected(decoded.error());
       return add_user_faces(file, std::move(*decoded), p);
     }();
