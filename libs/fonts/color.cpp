@@ -13,6 +13,7 @@
 #include <set>
 
 #include "fonts/fontdb.h"
+#include "fonts/text.h"
 
 namespace folimo::fonts {
 namespace color {
@@ -81,12 +82,9 @@ std::vector<Stop> Recorder::stops(std::vector<RawStop> raw) const {
   std::vector<Stop> out;
   for (const RawStop& s : raw)
     if (std::isfinite(s.offset)) out.push_back({resolve_palette(palette_, s.index, s.alpha), s.offset});
-  auto key = [](float f) {
-    int32_t i;
-    std::memcpy(&i, &f, 4);
-    return i ^ int32_t(uint32_t(i >> 31) >> 1);
-  };
-  std::stable_sort(out.begin(), out.end(), [&](const Stop& a, const Stop& b) { return key(a.offset) < key(b.offset); });
+  std::stable_sort(out.begin(), out.end(), [](const Stop& a, const Stop& b) {
+    return text::total_order_key(a.offset) < text::total_order_key(b.offset);
+  });
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "fonts/fontdb.h"
+#include "fonts/text.h"
 #include "fonts/ui_fallback.h"
 #include "platform/folders.h"
 
@@ -83,15 +84,6 @@ bool read_at(std::FILE* f, uint64_t at, size_t n, std::vector<uint8_t>& out) {
   return std::fread(out.data(), 1, n, f) == n;
 }
 
-void put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, uint16_t(v >> 16));
-  put16(b, uint16_t(v));
-}
-
 // The face records of the font at `offset`, reading only its naming tables.
 std::vector<Found> file_face_names(std::FILE* f, uint64_t offset) {
   std::vector<uint8_t> hdr;
@@ -112,15 +104,15 @@ std::vector<Found> file_face_names(std::FILE* f, uint64_t offset) {
   }
   if (std::none_of(tables.begin(), tables.end(), [](auto& t) { return t.first == tag("name"); })) return {};
   std::vector<uint8_t> font;
-  put32(font, 0x00010000);
-  put16(font, uint16_t(tables.size()));
+  text::put32(font, 0x00010000);
+  text::put16(font, uint16_t(tables.size()));
   for (int i = 0; i < 6; ++i) font.push_back(0);
   uint32_t at = 12 + 16 * uint32_t(tables.size());
   for (auto& [t, data] : tables) {
-    put32(font, t);
-    put32(font, 0);
-    put32(font, at);
-    put32(font, uint32_t(data.size()));
+    text::put32(font, t);
+    text::put32(font, 0);
+    text::put32(font, at);
+    text::put32(font, uint32_t(data.size()));
     at += (uint32_t(data.size()) + 3) & ~3u;
   }
   for (auto& [t, data] : tables) {
