@@ -1,7 +1,5 @@
 #include "fonts/word.h"
 
-#include "fonts/text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -9,6 +7,8 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+
+#include "fonts/text.h"
 
 namespace folimo::fonts::word {
 namespace {
