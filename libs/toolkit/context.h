@@ -50,7 +50,18 @@ struct Sense {
   constexpr bool interactive() const { return clicks || drags; }
 };
 
-enum class CursorIcon { Default, PointingHand, Text, Grab, Grabbing, ResizeHorizontal, ResizeVertical, Move, NotAllowed, Wait };
+enum class CursorIcon {
+  Default,
+  PointingHand,
+  Text,
+  Grab,
+  Grabbing,
+  ResizeHorizontal,
+  ResizeVertical,
+  Move,
+  NotAllowed,
+  Wait
+};
 
 struct PointerState {
   std::optional<Pos2> latest_pos;

@@ -218,9 +218,7 @@ size_t Galley::byte_from_pos(Vec2 pos) const {
 }
 
 size_t Galley::visual_left(size_t byte) const { return byte_of_u16(layout_->leftCursorPosition(u16_of_byte(byte))); }
-size_t Galley::visual_right(size_t byte) const {
-  return byte_of_u16(layout_->rightCursorPosition(u16_of_byte(byte)));
-}
+size_t Galley::visual_right(size_t byte) const { return byte_of_u16(layout_->rightCursorPosition(u16_of_byte(byte))); }
 size_t Galley::next_char(size_t byte) const {
   return byte_of_u16(layout_->nextCursorPosition(u16_of_byte(byte), QTextLayout::SkipCharacters));
 }
@@ -397,8 +395,8 @@ GalleyRef Fonts::layout_job(LayoutJob job) {
   std::u16string s16 = build_string(job, g->u16_);
   QString s = QString::fromUtf16(s16.data(), static_cast<qsizetype>(s16.size()));
   const TextFormat& base = job.sections.front().format;
-  g->layout_ = std::make_unique<QTextLayout>(
-      s, qfont(base.font_id, base.extra_letter_spacing, base.italics), &points_device());
+  g->layout_ =
+      std::make_unique<QTextLayout>(s, qfont(base.font_id, base.extra_letter_spacing, base.italics), &points_device());
   QTextLayout& L = *g->layout_;
   QTextOption opt;
   bool wrap = std::isfinite(job.wrap_width);
