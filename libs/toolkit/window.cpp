@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
@@ -29,7 +30,8 @@ QGuiApplication& gui_app() {
   static int argc = 1;
   static char name[] = "nuwrite";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  // A widgets application, so that the file panels (widgets) can open too.
+  static QGuiApplication* app = new QApplication(argc, argv);
   return *app;
 }
 
