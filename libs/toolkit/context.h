@@ -158,6 +158,7 @@ class Context {
   InputState& input_mut() { return input_; }
   Memory& memory() { return memory_; }
   IdTypeMap& data() { return memory_.data; }
+  const IdTypeMap& data() const { return memory_.data; }
   Fonts& fonts() { return *fonts_; }
   void set_fonts(FontDefinitions defs) { fonts_->set_definitions(std::move(defs)); }
 
