@@ -3,7 +3,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 #include <functional>
@@ -180,7 +182,21 @@ void LayoutJob::append(std::string_view more, TextFormat format) {
 
 // ----- galley
 
+struct Galley::Runs {
+  QList<QGlyphRun> runs;
+};
+
 Galley::~Galley() = default;
+
+void Galley::draw(QPainter& painter, Pos2 pos) const {
+  if (!plain_) {
+    layout_->draw(&painter, QPointF(pos.x, pos.y));
+    return;
+  }
+  // Plain text is drawn from its glyph runs, taken from Qt once.
+  if (!runs_) runs_ = std::make_shared<Runs>(Runs{layout_->glyphRuns()});
+  for (const QGlyphRun& r : runs_->runs) painter.drawGlyphRun(QPointF(pos.x, pos.y), r);
+}
 
 int Galley::u16_of_byte(size_t byte) const {
   if (byte >= u16_.size()) return u16_.empty() ? 0 : u16_.back();
@@ -445,6 +461,7 @@ GalleyRef Fonts::layout_job(LayoutJob job) {
   }
   g->size_ = {width, y};
   g->first_rtl_ = rtl;
+  g->plain_ = plain;
   g->job_ = std::move(job);
   impl_->cache.emplace(h, Impl::Entry{g, impl_->generation});
   return g;

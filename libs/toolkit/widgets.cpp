@@ -17,7 +17,9 @@ const WidgetVisuals& visuals_for(const Ui& ui, const Response& r) {
 }
 
 float text_wrap_width(const Ui& ui) {
-  if (ui.layout().is_horizontal() && !ui.layout().main_wrap) return kInfinity;
+  // In a row, text does not wrap; in a wrapping row it wraps only at the
+  // row's full width (it moves to a new row first).
+  if (ui.layout().is_horizontal()) return ui.layout().main_wrap ? std::max(10.0f, ui.max_rect().width()) : kInfinity;
   return std::max(10.0f, ui.available_width());
 }
 
