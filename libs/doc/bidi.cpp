@@ -10,7 +10,12 @@ bool is_word_char(char32_t c) {
   UChar32 u = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(u) & U_GC_N_MASK)) return true;
   switch (c) {
-    case 0x27: case 0x5F: case 0x640: case 0x670: case 0x200C: case 0x200D:
+    case 0x27:
+    case 0x5F:
+    case 0x640:
+    case 0x670:
+    case 0x200C:
+    case 0x200D:
       return true;
     default:
       break;

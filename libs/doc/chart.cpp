@@ -20,8 +20,8 @@ ChartSpec ChartSpec::sample(ChartType type) {
     s.series = {{"Series 1", {2.1, 3.4, 3.0, 4.6}}, {"Series 2", {1.2, 1.9, 2.8, 3.1}}};
   } else {
     s.categories = {"Q1", "Q2", "Q3", "Q4"};
-    s.series = {{"Series 1", {3.2, 4.1, 3.6, 5.0}}, {"Series 2", {2.0, 2.7, 3.9, 3.3}},
-                {"Series 3", {1.5, 2.2, 2.4, 3.8}}};
+    s.series = {
+        {"Series 1", {3.2, 4.1, 3.6, 5.0}}, {"Series 2", {2.0, 2.7, 3.9, 3.3}}, {"Series 3", {1.5, 2.2, 2.4, 3.8}}};
   }
   return s;
 }

@@ -37,9 +37,9 @@ std::string_view nth_char(std::string_view set, size_t i) {
 }
 
 // A few Korean native number words.
-constexpr std::array<std::string_view, 9> kKoreanTens = {"열", "스물", "서른", "마흔", "쉰",
+constexpr std::array<std::string_view, 9> kKoreanTens = {"열",   "스물", "서른", "마흔", "쉰",
                                                          "예순", "일흔", "여든", "아흔"};
-constexpr std::array<std::string_view, 9> kKoreanUnits = {"하나", "둘", "셋", "넷", "다섯",
+constexpr std::array<std::string_view, 9> kKoreanUnits = {"하나", "둘",   "셋",   "넷",  "다섯",
                                                           "여섯", "일곱", "여덟", "아홉"};
 
 }  // namespace
@@ -64,16 +64,14 @@ const Counting kTaiwaneseThousand{{U'〇', U'一', U'二', U'三', U'四', U'五
                                   {U'十', U'百', U'千', U'萬', U'億'},
                                   U'零',
                                   1};
-const Counting kChineseLegalSimplified{
-    {U'零', U'壹', U'贰', U'叁', U'肆', U'伍', U'陆', U'柒', U'捌', U'玖'},
-    {U'拾', U'佰', U'仟', U'万', U'亿'},
-    U'零',
-    0};
-const Counting kChineseLegalTraditional{
-    {U'零', U'壹', U'貳', U'參', U'肆', U'伍', U'陸', U'柒', U'捌', U'玖'},
-    {U'拾', U'佰', U'仟', U'萬', U'億'},
-    U'零',
-    0};
+const Counting kChineseLegalSimplified{{U'零', U'壹', U'贰', U'叁', U'肆', U'伍', U'陆', U'柒', U'捌', U'玖'},
+                                       {U'拾', U'佰', U'仟', U'万', U'亿'},
+                                       U'零',
+                                       0};
+const Counting kChineseLegalTraditional{{U'零', U'壹', U'貳', U'參', U'肆', U'伍', U'陸', U'柒', U'捌', U'玖'},
+                                        {U'拾', U'佰', U'仟', U'萬', U'億'},
+                                        U'零',
+                                        0};
 
 std::string Counting::format(uint32_t n) const {
   std::string out;
@@ -99,8 +97,7 @@ std::string Counting::format(uint32_t n) const {
       }
       if (pending && zero) put(out, *zero);
       bool has_unit = k < 3;
-      bool omit = d == 1 && has_unit &&
-                  (omit_one == 2 || (omit_one == 1 && k == 2 && out.empty()));
+      bool omit = d == 1 && has_unit && (omit_one == 2 || (omit_one == 1 && k == 2 && out.empty()));
       if (!omit) put(out, numerals[d]);
       if (has_unit) put(out, units[2 - k]);
       pending = false;
@@ -138,9 +135,7 @@ std::string nth_of(uint32_t n, std::string_view chars) {
   return out;
 }
 
-std::string chinese_counting(uint32_t n) {
-  return n < 100 ? kChineseThousand.format(n) : digits(n, kIdeographDigits);
-}
+std::string chinese_counting(uint32_t n) { return n < 100 ? kChineseThousand.format(n) : digits(n, kIdeographDigits); }
 
 std::string taiwanese_counting(uint32_t n) {
   return n < 100 ? kTaiwaneseThousand.format(n) : digits(n, kIdeographDigits);

@@ -13,8 +13,8 @@ namespace folimo::doc::cjk_numbers {
 
 // One counting system: digits, units and the rules for zeros and ones.
 struct Counting {
-  char32_t numerals[10];  // 0 to 9
-  char32_t units[5];      // ten, hundred, thousand, ten thousand, hundred million
+  char32_t numerals[10];         // 0 to 9
+  char32_t units[5];             // ten, hundred, thousand, ten thousand, hundred million
   std::optional<char32_t> zero;  // written for a gap of zeros; none writes nothing
   // 0: one is always written before a unit; 1: one is left out before the ten
   // unit when nothing has been written yet; 2: left out before ten, hundred, thousand.
@@ -38,13 +38,11 @@ inline constexpr std::string_view kHeavenlyStems = "甲乙丙丁戊己庚辛壬�
 inline constexpr std::string_view kEarthlyBranches = "子丑寅卯辰巳午未申酉戌亥";
 inline constexpr std::string_view kAiueoFullWidth =
     "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン";
-inline constexpr std::string_view kAiueoHalfWidth =
-    "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ";
+inline constexpr std::string_view kAiueoHalfWidth = "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ";
 inline constexpr std::string_view kIrohaFullWidth =
     "イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテアサキユメミシヱヒモセス";
 // ヰ and ヱ have no half-width forms; the full-width ones stand in.
-inline constexpr std::string_view kIrohaHalfWidth =
-    "ｲﾛﾊﾆﾎﾍﾄﾁﾘﾇﾙｦﾜｶﾖﾀﾚｿﾂﾈﾅﾗﾑｳヰﾉｵｸﾔﾏｹﾌｺｴﾃｱｻｷﾕﾒﾐｼヱﾋﾓｾｽ";
+inline constexpr std::string_view kIrohaHalfWidth = "ｲﾛﾊﾆﾎﾍﾄﾁﾘﾇﾙｦﾜｶﾖﾀﾚｿﾂﾈﾅﾗﾑｳヰﾉｵｸﾔﾏｹﾌｺｴﾃｱｻｷﾕﾒﾐｼヱﾋﾓｾｽ";
 inline constexpr std::string_view kGanada = "가나다라마바사아자차카타파하";
 inline constexpr std::string_view kChosung = "ㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎ";
 

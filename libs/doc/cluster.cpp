@@ -17,10 +17,10 @@ bool is_stacking(char32_t c) { return c == 0x1039 || c == 0x17D2 || c == 0x1A60;
 
 bool is_dependent(char32_t c) {
   auto in = [c](char32_t a, char32_t b) { return c >= a && c <= b; };
-  return in(0x102B, 0x103E) || in(0x1056, 0x1059) || in(0x105E, 0x1060) || in(0x1062, 0x1064) ||
-         in(0x1067, 0x106D) || in(0x1071, 0x1074) || in(0x1082, 0x108D) || c == 0x108F || in(0x109A, 0x109D) ||
-         in(0x17B4, 0x17D1) || c == 0x17D3 || c == 0x17DD || in(0x1A55, 0x1A5E) || in(0x1A61, 0x1A7C) ||
-         c == 0x1A7F || c == 0xA9E5 || in(0xAA7B, 0xAA7D);
+  return in(0x102B, 0x103E) || in(0x1056, 0x1059) || in(0x105E, 0x1060) || in(0x1062, 0x1064) || in(0x1067, 0x106D) ||
+         in(0x1071, 0x1074) || in(0x1082, 0x108D) || c == 0x108F || in(0x109A, 0x109D) || in(0x17B4, 0x17D1) ||
+         c == 0x17D3 || c == 0x17DD || in(0x1A55, 0x1A5E) || in(0x1A61, 0x1A7C) || c == 0x1A7F || c == 0xA9E5 ||
+         in(0xAA7B, 0xAA7D);
 }
 
 bool is_myanmar(char32_t c) {
@@ -29,8 +29,8 @@ bool is_myanmar(char32_t c) {
 
 bool starts_syllable(char32_t c) {
   auto in = [c](char32_t a, char32_t b) { return c >= a && c <= b; };
-  return in(0x1000, 0x102A) || c == 0x103F || in(0x1050, 0x1055) || in(0x105A, 0x105D) || c == 0x1061 ||
-         c == 0x1065 || c == 0x1066 || in(0x106E, 0x1070) || in(0x1075, 0x1081) || c == 0x108E;
+  return in(0x1000, 0x102A) || c == 0x103F || in(0x1050, 0x1055) || in(0x105A, 0x105D) || c == 0x1061 || c == 0x1065 ||
+         c == 0x1066 || in(0x106E, 0x1070) || in(0x1075, 0x1081) || c == 0x108E;
 }
 
 char32_t char_at(std::string_view s, size_t i) { return base::char_at(s, i).cp; }
@@ -44,7 +44,7 @@ bool keeps_boundary(std::string_view s, size_t i) {
 // A grapheme-cluster iterator over a UTF-8 text, whose native indexes are byte
 // offsets. The ICU iterator is made once per thread; the text must outlive it.
 class Graphemes {
-public:
+ public:
   explicit Graphemes(std::string_view s) {
     UErrorCode st = U_ZERO_ERROR;
     utext_openUTF8(&ut_, s.data(), static_cast<int64_t>(s.size()), &st);
@@ -61,7 +61,7 @@ public:
   size_t following(size_t i) { return done(ok_ ? bi_->following(static_cast<int32_t>(i)) : -1, size_); }
   size_t preceding(size_t i) { return done(ok_ ? bi_->preceding(static_cast<int32_t>(i)) : -1, 0); }
 
-private:
+ private:
   static size_t done(int32_t r, size_t fallback) {
     return r == icu::BreakIterator::DONE ? fallback : static_cast<size_t>(r);
   }

@@ -80,9 +80,9 @@ using ControlKind =
     std::variant<control_kind::RichText, control_kind::Text, control_kind::CheckBox, control_kind::ComboBox,
                  control_kind::DropDown, control_kind::Date, control_kind::Picture, control_kind::Gallery,
                  control_kind::RepeatingSection, control_kind::RepeatingSectionItem>;
-inline constexpr std::string_view kControlKindTags[] = {"richText", "text",
-                                                        "checkBox", "comboBox", "dropDown", "date", "picture",
-                                                        "gallery", "repeatingSection", "repeatingSectionItem"};
+inline constexpr std::string_view kControlKindTags[] = {
+    "richText", "text",    "checkBox", "comboBox",         "dropDown",
+    "date",     "picture", "gallery",  "repeatingSection", "repeatingSectionItem"};
 inline std::string_view control_kind_tag(const ControlKind& k) { return kControlKindTags[k.index()]; }
 
 inline constexpr std::string_view kPlaceholderType = "Type here.";

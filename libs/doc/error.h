@@ -12,7 +12,7 @@
 namespace folimo::doc {
 
 class DocError {
-public:
+ public:
   // An offset past the end of the text or inside a multi-byte character.
   struct NotBoundary {
     size_t offset;
@@ -52,7 +52,7 @@ public:
 
   friend bool operator==(const DocError&, const DocError&) = default;
 
-private:
+ private:
   Kind kind_;
 };
 

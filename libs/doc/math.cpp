@@ -20,8 +20,8 @@ bool Matrix::operator==(const Matrix&) const = default;
 bool Phant::operator==(const Phant&) const = default;
 
 std::string_view MNode::tag() const {
-  static constexpr std::string_view tags[] = {"run", "frac",   "script",    "rad",   "nary",     "delim",
-                                              "func", "lim",   "acc",       "bar",   "borderBox", "boxed",
+  static constexpr std::string_view tags[] = {"run",      "frac",  "script", "rad",  "nary",      "delim",
+                                              "func",     "lim",   "acc",    "bar",  "borderBox", "boxed",
                                               "groupChr", "eqArr", "matrix", "phant"};
   return tags[v.index()];
 }

@@ -15,71 +15,6 @@ namespace {
 namespace cjk = cjk_numbers;
 namespace utf8 = base::utf8;
 
-constexpr std::array<std::string_view, kNumFormatCount> kTokens = {
-    "decimal",
-    "upperRoman",
-    "lowerRoman",
-    "upperLetter",
-    "lowerLetter",
-    "ordinal",
-    "cardinalText",
-    "ordinalText",
-    "decimalZero",
-    "bullet",
-    "none",
-    "hex",
-    "chicago",
-    "ideographDigital",
-    "japaneseCounting",
-    "aiueo",
-    "iroha",
-    "decimalFullWidth",
-    "decimalHalfWidth",
-    "japaneseLegal",
-    "japaneseDigitalTenThousand",
-    "decimalEnclosedCircle",
-    "decimalFullWidth2",
-    "aiueoFullWidth",
-    "irohaFullWidth",
-    "ganada",
-    "chosung",
-    "decimalEnclosedFullstop",
-    "decimalEnclosedParen",
-    "decimalEnclosedCircleChinese",
-    "ideographEnclosedCircle",
-    "ideographTraditional",
-    "ideographZodiac",
-    "ideographZodiacTraditional",
-    "taiwaneseCounting",
-    "ideographLegalTraditional",
-    "taiwaneseCountingThousand",
-    "taiwaneseDigital",
-    "chineseCounting",
-    "chineseLegalSimplified",
-    "chineseCountingThousand",
-    "koreanDigital",
-    "koreanCounting",
-    "koreanLegal",
-    "koreanDigital2",
-    "vietnameseCounting",
-    "russianLower",
-    "russianUpper",
-    "numberInDash",
-    "hebrew1",
-    "hebrew2",
-    "arabicAlpha",
-    "arabicAbjad",
-    "hindiVowels",
-    "hindiConsonants",
-    "hindiNumbers",
-    "hindiCounting",
-    "thaiLetters",
-    "thaiNumbers",
-    "thaiCounting",
-    "bahtText",
-    "dollarText",
-};
-
 // Alphabets written like letters: one character repeated, at most 30 times.
 constexpr int kMaxRepeat = 30;
 constexpr std::string_view kRussian = "абвгдежзиклмнопрстуфхцчшщыэюя";
@@ -131,26 +66,35 @@ std::string upper(std::string_view s) {
 }
 
 constexpr std::array<std::string_view, 20> kSmall = {
-    "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
-    "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-constexpr std::array<std::string_view, 8> kTens = {"twenty", "thirty", "forty", "fifty",
-                                                   "sixty", "seventy", "eighty", "ninety"};
+    "zero", "one",    "two",    "three",    "four",     "five",    "six",     "seven",     "eight",    "nine",
+    "ten",  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr std::array<std::string_view, 8> kTens = {"twenty", "thirty",  "forty",  "fifty",
+                                                   "sixty",  "seventy", "eighty", "ninety"};
 constexpr uint32_t kMaxWords = 999999;
 
 std::string words(uint32_t n) {
   if (n < 20) return std::string(kSmall[n]);
   if (n < 100) {
     std::string s(kTens[n / 10 - 2]);
-    if (n % 10) s += "-" + std::string(kSmall[n % 10]);
+    if (n % 10) {
+      s += '-';
+      s += kSmall[n % 10];
+    }
     return s;
   }
   if (n < 1000) {
     std::string s = words(n / 100) + " hundred";
-    if (n % 100) s += " " + words(n % 100);
+    if (n % 100) {
+      s += ' ';
+      s += words(n % 100);
+    }
     return s;
   }
   std::string s = words(n / 1000) + " thousand";
-  if (n % 1000) s += " " + words(n % 1000);
+  if (n % 1000) {
+    s += ' ';
+    s += words(n % 1000);
+  }
   return s;
 }
 
@@ -158,10 +102,14 @@ std::string ordinal_suffix(uint32_t n) {
   uint32_t h = n % 100;
   if (h >= 11 && h <= 13) return "th";
   switch (n % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
+    case 1:
+      return "st";
+    case 2:
+      return "nd";
+    case 3:
+      return "rd";
+    default:
+      return "th";
   }
 }
 
@@ -193,12 +141,10 @@ std::string hebrew_numerals(uint32_t n) {
 
 }  // namespace
 
-std::string_view ooxml(NumFormat f) { return kTokens[static_cast<size_t>(f)]; }
+std::string_view ooxml(NumFormat f) { return enum_text(f); }
 
 NumFormat num_format_from_ooxml(std::string_view name) {
-  for (size_t i = 0; i < kTokens.size(); ++i)
-    if (kTokens[i] == name) return static_cast<NumFormat>(i);
-  return NumFormat::decimal;
+  return enum_parse<NumFormat>(name).value_or(NumFormat::decimal);
 }
 
 std::string roman(uint32_t n) {
@@ -249,7 +195,7 @@ std::string ordinal_text(uint32_t n) {
   cut = cut == std::string::npos ? 0 : cut + 1;
   std::string head = w.substr(0, cut), last = w.substr(cut);
   static constexpr std::pair<std::string_view, std::string_view> kIrregular[] = {
-      {"one", "first"}, {"two", "second"}, {"three", "third"},  {"five", "fifth"},
+      {"one", "first"},    {"two", "second"}, {"three", "third"},   {"five", "fifth"},
       {"eight", "eighth"}, {"nine", "ninth"}, {"twelve", "twelfth"}};
   std::string ord;
   for (const auto& [c, o] : kIrregular)
@@ -272,64 +218,112 @@ std::string format(NumFormat f, uint32_t n) {
     case F::decimal:
     case F::decimalHalfWidth:
       return dec;
-    case F::upperRoman: return upper(roman(n));
-    case F::lowerRoman: return roman(n);
-    case F::upperLetter: return upper(letters(n));
-    case F::lowerLetter: return letters(n);
-    case F::ordinal: return dec + ordinal_suffix(n);
-    case F::cardinalText: return cardinal_text(n);
-    case F::ordinalText: return ordinal_text(n);
-    case F::decimalZero: return n < 10 ? "0" + dec : dec;
+    case F::upperRoman:
+      return upper(roman(n));
+    case F::lowerRoman:
+      return roman(n);
+    case F::upperLetter:
+      return upper(letters(n));
+    case F::lowerLetter:
+      return letters(n);
+    case F::ordinal:
+      return dec + ordinal_suffix(n);
+    case F::cardinalText:
+      return cardinal_text(n);
+    case F::ordinalText:
+      return ordinal_text(n);
+    case F::decimalZero:
+      return n < 10 ? "0" + dec : dec;
     case F::bullet:
     case F::none:
       return {};
-    case F::hex: return hex_upper(n);
-    case F::chicago: return chicago(n);
+    case F::hex:
+      return hex_upper(n);
+    case F::chicago:
+      return chicago(n);
     case F::ideographDigital:
     case F::taiwaneseDigital:
     case F::koreanDigital2:
       return cjk::digits(n, cjk::kIdeographDigits);
-    case F::japaneseCounting: return cjk::kJapanese.format(n);
-    case F::aiueo: return cjk::nth_of(n, cjk::kAiueoHalfWidth);
-    case F::iroha: return cjk::nth_of(n, cjk::kIrohaHalfWidth);
+    case F::japaneseCounting:
+      return cjk::kJapanese.format(n);
+    case F::aiueo:
+      return cjk::nth_of(n, cjk::kAiueoHalfWidth);
+    case F::iroha:
+      return cjk::nth_of(n, cjk::kIrohaHalfWidth);
     case F::decimalFullWidth:
     case F::decimalFullWidth2:
       return cjk::decimal_full_width(n);
-    case F::japaneseLegal: return cjk::kJapaneseLegal.format(n);
-    case F::japaneseDigitalTenThousand: return cjk::japanese_digital_ten_thousand(n);
-    case F::decimalEnclosedCircle: return cjk::enclosed(n, U'\u2460', 20);
-    case F::aiueoFullWidth: return cjk::nth_of(n, cjk::kAiueoFullWidth);
-    case F::irohaFullWidth: return cjk::nth_of(n, cjk::kIrohaFullWidth);
-    case F::ganada: return cjk::nth_of(n, cjk::kGanada);
-    case F::chosung: return cjk::nth_of(n, cjk::kChosung);
-    case F::decimalEnclosedFullstop: return cjk::enclosed(n, U'\u2488', 20);
-    case F::decimalEnclosedParen: return cjk::enclosed(n, U'\u2474', 20);
-    case F::decimalEnclosedCircleChinese: return cjk::enclosed(n, U'\u2460', 10);
-    case F::ideographEnclosedCircle: return cjk::enclosed(n, U'\u3280', 10);
-    case F::ideographTraditional: return cjk::nth_of(n, cjk::kHeavenlyStems);
-    case F::ideographZodiac: return cjk::nth_of(n, cjk::kEarthlyBranches);
-    case F::ideographZodiacTraditional: return cjk::ideograph_zodiac_traditional(n);
-    case F::taiwaneseCounting: return cjk::taiwanese_counting(n);
-    case F::ideographLegalTraditional: return cjk::kChineseLegalTraditional.format(n);
-    case F::taiwaneseCountingThousand: return cjk::kTaiwaneseThousand.format(n);
-    case F::chineseCounting: return cjk::chinese_counting(n);
-    case F::chineseLegalSimplified: return cjk::kChineseLegalSimplified.format(n);
-    case F::chineseCountingThousand: return cjk::kChineseThousand.format(n);
-    case F::koreanDigital: return cjk::digits(n, cjk::kHangulDigits);
-    case F::koreanCounting: return cjk::kKorean.format(n);
-    case F::koreanLegal: return cjk::korean_legal(n);
-    case F::russianLower: return russian_letters(n);
-    case F::russianUpper: return upper(russian_letters(n));
-    case F::numberInDash: return "- " + dec + " -";
-    case F::hebrew1: return hebrew_numerals(n);
-    case F::hebrew2: return repeated(n, kHebrew);
-    case F::arabicAlpha: return repeated(n, kArabicAlpha);
-    case F::arabicAbjad: return repeated(n, kArabicAbjad);
-    case F::hindiConsonants: return repeated(n, kHindiConsonants);
-    case F::hindiNumbers: return cjk::digits(n, kArabicIndicDigits);
-    case F::thaiLetters: return repeated(n, kThaiLetters);
-    case F::thaiNumbers: return cjk::digits(n, kThaiDigits);
-    case F::dollarText: return cardinal_text(n) + " and 00/100";
+    case F::japaneseLegal:
+      return cjk::kJapaneseLegal.format(n);
+    case F::japaneseDigitalTenThousand:
+      return cjk::japanese_digital_ten_thousand(n);
+    case F::decimalEnclosedCircle:
+      return cjk::enclosed(n, U'\u2460', 20);
+    case F::aiueoFullWidth:
+      return cjk::nth_of(n, cjk::kAiueoFullWidth);
+    case F::irohaFullWidth:
+      return cjk::nth_of(n, cjk::kIrohaFullWidth);
+    case F::ganada:
+      return cjk::nth_of(n, cjk::kGanada);
+    case F::chosung:
+      return cjk::nth_of(n, cjk::kChosung);
+    case F::decimalEnclosedFullstop:
+      return cjk::enclosed(n, U'\u2488', 20);
+    case F::decimalEnclosedParen:
+      return cjk::enclosed(n, U'\u2474', 20);
+    case F::decimalEnclosedCircleChinese:
+      return cjk::enclosed(n, U'\u2460', 10);
+    case F::ideographEnclosedCircle:
+      return cjk::enclosed(n, U'\u3280', 10);
+    case F::ideographTraditional:
+      return cjk::nth_of(n, cjk::kHeavenlyStems);
+    case F::ideographZodiac:
+      return cjk::nth_of(n, cjk::kEarthlyBranches);
+    case F::ideographZodiacTraditional:
+      return cjk::ideograph_zodiac_traditional(n);
+    case F::taiwaneseCounting:
+      return cjk::taiwanese_counting(n);
+    case F::ideographLegalTraditional:
+      return cjk::kChineseLegalTraditional.format(n);
+    case F::taiwaneseCountingThousand:
+      return cjk::kTaiwaneseThousand.format(n);
+    case F::chineseCounting:
+      return cjk::chinese_counting(n);
+    case F::chineseLegalSimplified:
+      return cjk::kChineseLegalSimplified.format(n);
+    case F::chineseCountingThousand:
+      return cjk::kChineseThousand.format(n);
+    case F::koreanDigital:
+      return cjk::digits(n, cjk::kHangulDigits);
+    case F::koreanCounting:
+      return cjk::kKorean.format(n);
+    case F::koreanLegal:
+      return cjk::korean_legal(n);
+    case F::russianLower:
+      return russian_letters(n);
+    case F::russianUpper:
+      return upper(russian_letters(n));
+    case F::numberInDash:
+      return "- " + dec + " -";
+    case F::hebrew1:
+      return hebrew_numerals(n);
+    case F::hebrew2:
+      return repeated(n, kHebrew);
+    case F::arabicAlpha:
+      return repeated(n, kArabicAlpha);
+    case F::arabicAbjad:
+      return repeated(n, kArabicAbjad);
+    case F::hindiConsonants:
+      return repeated(n, kHindiConsonants);
+    case F::hindiNumbers:
+      return cjk::digits(n, kArabicIndicDigits);
+    case F::thaiLetters:
+      return repeated(n, kThaiLetters);
+    case F::thaiNumbers:
+      return cjk::digits(n, kThaiDigits);
+    case F::dollarText:
+      return cardinal_text(n) + " and 00/100";
     // Word forms of these languages are not written yet: decimal digits.
     case F::vietnameseCounting:
     case F::hindiVowels:

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "doc/vocab.h"
+
 namespace folimo::doc {
 
 enum class NumFormat : uint8_t {
@@ -74,7 +76,35 @@ enum class NumFormat : uint8_t {
   dollarText,
 };
 
+// The names are the Office Open XML tokens, which the JSON form shares.
+FOLIMO_ENUM_TEXT(NumFormat, {decimal, "decimal"}, {upperRoman, "upperRoman"}, {lowerRoman, "lowerRoman"},
+                 {upperLetter, "upperLetter"}, {lowerLetter, "lowerLetter"}, {ordinal, "ordinal"},
+                 {cardinalText, "cardinalText"}, {ordinalText, "ordinalText"}, {decimalZero, "decimalZero"},
+                 {bullet, "bullet"}, {none, "none"}, {hex, "hex"}, {chicago, "chicago"},
+                 {ideographDigital, "ideographDigital"}, {japaneseCounting, "japaneseCounting"}, {aiueo, "aiueo"},
+                 {iroha, "iroha"}, {decimalFullWidth, "decimalFullWidth"}, {decimalHalfWidth, "decimalHalfWidth"},
+                 {japaneseLegal, "japaneseLegal"}, {japaneseDigitalTenThousand, "japaneseDigitalTenThousand"},
+                 {decimalEnclosedCircle, "decimalEnclosedCircle"}, {decimalFullWidth2, "decimalFullWidth2"},
+                 {aiueoFullWidth, "aiueoFullWidth"}, {irohaFullWidth, "irohaFullWidth"}, {ganada, "ganada"},
+                 {chosung, "chosung"}, {decimalEnclosedFullstop, "decimalEnclosedFullstop"},
+                 {decimalEnclosedParen, "decimalEnclosedParen"},
+                 {decimalEnclosedCircleChinese, "decimalEnclosedCircleChinese"},
+                 {ideographEnclosedCircle, "ideographEnclosedCircle"}, {ideographTraditional, "ideographTraditional"},
+                 {ideographZodiac, "ideographZodiac"}, {ideographZodiacTraditional, "ideographZodiacTraditional"},
+                 {taiwaneseCounting, "taiwaneseCounting"}, {ideographLegalTraditional, "ideographLegalTraditional"},
+                 {taiwaneseCountingThousand, "taiwaneseCountingThousand"}, {taiwaneseDigital, "taiwaneseDigital"},
+                 {chineseCounting, "chineseCounting"}, {chineseLegalSimplified, "chineseLegalSimplified"},
+                 {chineseCountingThousand, "chineseCountingThousand"}, {koreanDigital, "koreanDigital"},
+                 {koreanCounting, "koreanCounting"}, {koreanLegal, "koreanLegal"}, {koreanDigital2, "koreanDigital2"},
+                 {vietnameseCounting, "vietnameseCounting"}, {russianLower, "russianLower"},
+                 {russianUpper, "russianUpper"}, {numberInDash, "numberInDash"}, {hebrew1, "hebrew1"},
+                 {hebrew2, "hebrew2"}, {arabicAlpha, "arabicAlpha"}, {arabicAbjad, "arabicAbjad"},
+                 {hindiVowels, "hindiVowels"}, {hindiConsonants, "hindiConsonants"}, {hindiNumbers, "hindiNumbers"},
+                 {hindiCounting, "hindiCounting"}, {thaiLetters, "thaiLetters"}, {thaiNumbers, "thaiNumbers"},
+                 {thaiCounting, "thaiCounting"}, {bahtText, "bahtText"}, {dollarText, "dollarText"});
+
 inline constexpr size_t kNumFormatCount = 62;
+static_assert(EnumText<NumFormat>::items.size() == kNumFormatCount);
 
 // The format's Office Open XML (and JSON) name.
 std::string_view ooxml(NumFormat f);

@@ -59,17 +59,15 @@ std::pair<float, float> Float::spin_pad(float w, float h) const {
 
 std::optional<RubyAlign> ruby_align_from_ooxml(std::string_view token) { return enum_parse<RubyAlign>(token); }
 
-bool ShapeExtra::is_empty() const {
-  return id == 0 && !warp && !start && !end && !corner && !arrowStart && !arrowEnd;
-}
+bool ShapeExtra::is_empty() const { return id == 0 && !warp && !start && !end && !corner && !arrowStart && !arrowEnd; }
 
 bool obj::Group::operator==(const Group&) const = default;
 
 std::string_view InlineObject::type() const {
-  static constexpr std::string_view tags[] = {
-      "image",     "graphic",       "shape",       "group",        "field",      "fieldStart", "fieldEnd",
-      "controlStart", "controlEnd", "noteRef",     "bookmarkStart", "bookmarkEnd", "commentStart", "commentEnd",
-      "permStart", "permEnd",       "equation",    "ruby",         "opaque"};
+  static constexpr std::string_view tags[] = {"image",         "graphic",     "shape",        "group",      "field",
+                                              "fieldStart",    "fieldEnd",    "controlStart", "controlEnd", "noteRef",
+                                              "bookmarkStart", "bookmarkEnd", "commentStart", "commentEnd", "permStart",
+                                              "permEnd",       "equation",    "ruby",         "opaque"};
   return tags[v.index()];
 }
 
@@ -88,11 +86,16 @@ bool InlineObject::set_alt_text(std::string_view text) {
     ++n;
   }
   std::string t(text.substr(0, end));
-  if (auto* i = as<obj::Image>()) i->alt = std::move(t);
-  else if (auto* g = as<obj::Graphic>()) g->alt = std::move(t);
-  else if (auto* s = as<obj::Shape>()) s->float_.alt.text = std::move(t);
-  else if (auto* gr = as<obj::Group>()) gr->float_.alt.text = std::move(t);
-  else return false;
+  if (auto* i = as<obj::Image>())
+    i->alt = std::move(t);
+  else if (auto* g = as<obj::Graphic>())
+    g->alt = std::move(t);
+  else if (auto* s = as<obj::Shape>())
+    s->float_.alt.text = std::move(t);
+  else if (auto* gr = as<obj::Group>())
+    gr->float_.alt.text = std::move(t);
+  else
+    return false;
   return true;
 }
 
@@ -110,7 +113,7 @@ const Float* InlineObject::float_of() const {
 }
 
 std::vector<std::pair<std::array<float, 4>, const InlineObject*>> InlineObject::group_rects(float x, float y, float w,
-                                                                                           float h) const {
+                                                                                            float h) const {
   std::vector<std::pair<std::array<float, 4>, const InlineObject*>> out;
   auto* g = as<obj::Group>();
   if (!g) return out;
@@ -123,10 +126,14 @@ std::vector<std::pair<std::array<float, 4>, const InlineObject*>> InlineObject::
   for (size_t i = 0; i < g->children.size() && i < kMaxGroupMembers; ++i) {
     const auto& c = g->children[i];
     float cw, chh;
-    if (auto* im = c.obj.as<obj::Image>()) cw = im->w, chh = im->h;
-    else if (auto* gr = c.obj.as<obj::Graphic>()) cw = gr->w, chh = gr->h;
-    else if (auto* s = c.obj.as<obj::Shape>()) cw = s->w, chh = s->h;
-    else continue;
+    if (auto* im = c.obj.as<obj::Image>())
+      cw = im->w, chh = im->h;
+    else if (auto* gr = c.obj.as<obj::Graphic>())
+      cw = gr->w, chh = gr->h;
+    else if (auto* s = c.obj.as<obj::Shape>())
+      cw = s->w, chh = s->h;
+    else
+      continue;
     out.push_back({{x + fin(c.x) * sx, y + fin(c.y) * sy, std::min(std::max(fin(cw) * sx, 0.0f), kMaxMemberExtent),
                     std::min(std::max(fin(chh) * sy, 0.0f), kMaxMemberExtent)},
                    &c.obj});

@@ -11,13 +11,19 @@
 #include <variant>
 #include <vector>
 
+#include <expected>
+#include <functional>
+
+#include "base/opt_box.h"
 #include "base/shared.h"
 #include "doc/control.h"
 #include "doc/effects.h"
+#include "doc/error.h"
 #include "doc/freeform.h"
 #include "doc/graphic.h"
 #include "doc/math.h"
 #include "doc/props.h"
+#include "doc/section.h"
 #include "doc/wordart.h"
 
 namespace folimo::doc {
@@ -240,8 +246,7 @@ inline constexpr float kMaxMemberExtent = 4000;
 struct InlineObject {
   std::variant<obj::Image, obj::Graphic, obj::Shape, obj::Group, obj::Field, obj::FieldStart, obj::FieldEnd,
                obj::ControlStart, obj::ControlEnd, obj::NoteRef, obj::BookmarkStart, obj::BookmarkEnd,
-               obj::CommentStart, obj::CommentEnd, obj::PermStart, obj::PermEnd, obj::Equation, obj::Ruby,
-               obj::Opaque>
+               obj::CommentStart, obj::CommentEnd, obj::PermStart, obj::PermEnd, obj::Equation, obj::Ruby, obj::Opaque>
       v;
 
   template <class T>
@@ -277,6 +282,83 @@ struct GroupChild {
   float y = 0;
   InlineObject obj;
   bool operator==(const GroupChild&) const = default;
+};
+
+// ---- Paragraphs ----
+
+// The anchor character of an inline object, U+FFFC, and its UTF-8 length.
+inline constexpr std::string_view kAnchor = "\xEF\xBF\xBC";
+inline constexpr size_t kAnchorLen = 3;
+
+// A fresh revision stamp from the one process-wide counter (never 0).
+uint64_t take_stamp();
+
+struct Run {
+  uint64_t len = 0;
+  CharProps props;
+  bool operator==(const Run&) const = default;
+};
+
+struct RunRange {
+  size_t start;
+  size_t end;
+  const CharProps* props;
+};
+
+class Paragraph {
+ public:
+  std::string text;
+  std::vector<Run> runs;
+  ParaProps props;
+  CharProps mark;
+  std::vector<InlineObject> objects;
+  base::OptBox<SectionProps> section;
+  uint64_t stamp = take_stamp();
+  std::optional<bool> auto_dir;
+
+  // An empty paragraph with a fresh stamp.
+  Paragraph() = default;
+  // The text without U+FFFC, in one run of `fmt`; `mark` is `fmt`.
+  static Paragraph with_text(std::string_view text, const CharProps& fmt);
+  Paragraph styled(std::string id) &&;
+  void restamp() { stamp = take_stamp(); }
+
+  // The formatting typing at `off` continues.
+  const CharProps& props_at(size_t off) const;
+  std::vector<RunRange> run_ranges() const;
+  std::vector<std::pair<size_t, size_t>> deleted_ranges() const;
+  const InlineObject* object_at(size_t off) const;
+  InlineObject* object_at_mut(size_t off);
+  // Number of anchors before `off`.
+  size_t anchors_before(size_t off) const;
+  size_t anchor_count() const { return anchors_before(text.size()); }
+
+  std::string plain_text() const;
+  std::string shown_text() const;
+  std::string text_without(std::vector<std::pair<size_t, size_t>> ranges) const;
+
+  // Gives bytes already inserted into `text` their own run; normalises.
+  void insert_run(size_t at, size_t len, const CharProps& fmt);
+  void normalize();
+
+  std::expected<size_t, DocError> insert_text(size_t at, std::string_view s, const CharProps& fmt);
+  std::expected<void, DocError> insert_object(size_t at, InlineObject obj, const CharProps& fmt);
+  // Deletes the bytes between two offsets (either order) and the objects anchored there.
+  std::expected<void, DocError> delete_(size_t a, size_t b);
+  // As delete_, keeping the anchors at the listed offsets.
+  std::expected<void, DocError> delete_except(size_t a, size_t b, const std::vector<size_t>& keep);
+  std::expected<Paragraph, DocError> split_off(size_t at);
+  void append(Paragraph other);
+  std::expected<void, DocError> format(size_t a, size_t b, const std::function<void(CharProps&)>& change);
+
+  // Equality ignores stamp and auto_dir.
+  bool operator==(const Paragraph& o) const {
+    return text == o.text && runs == o.runs && props == o.props && mark == o.mark && objects == o.objects &&
+           section == o.section;
+  }
+
+ private:
+  std::expected<void, DocError> check(size_t off) const;
 };
 
 }  // namespace folimo::doc

@@ -13,9 +13,7 @@ std::optional<SmartArtLayout> smart_art_layout_from_id(std::string_view id) {
   return enum_from_id<SmartArtLayout>(id);
 }
 
-std::optional<SmartArtColors> smart_art_colors_from_id(std::string_view id) {
-  return enum_from_id<SmartArtColors>(id);
-}
+std::optional<SmartArtColors> smart_art_colors_from_id(std::string_view id) { return enum_from_id<SmartArtColors>(id); }
 
 namespace smart_art {
 
@@ -50,16 +48,26 @@ SmartArtSpec SmartArtSpec::sample(SmartArtLayout layout) {
     for (auto* x : t) s.items.push_back({x, 0});
   };
   switch (layout) {
-    case basicList: flat({"Ideas", "Notes", "Drafts", "Edits", "Final"}); break;
+    case basicList:
+      flat({"Ideas", "Notes", "Drafts", "Edits", "Final"});
+      break;
     case process:
-    case cycle: flat({"Plan", "Build", "Test", "Ship"}); break;
+    case cycle:
+      flat({"Plan", "Build", "Test", "Ship"});
+      break;
     case hierarchy:
       s.items = {{"Lead", 0}, {"Design", 1}, {"Sketches", 2}, {"Build", 1}, {"Code", 2}, {"Tests", 2}};
       break;
     case pyramid:
-    case venn: flat({"People", "Process", "Tools"}); break;
-    case radial: s.items = {{"Goal", 0}, {"Plan", 1}, {"Build", 1}, {"Test", 1}, {"Ship", 1}}; break;
-    case matrix: flat({"Strengths", "Weaknesses", "Chances", "Risks"}); break;
+    case venn:
+      flat({"People", "Process", "Tools"});
+      break;
+    case radial:
+      s.items = {{"Goal", 0}, {"Plan", 1}, {"Build", 1}, {"Test", 1}, {"Ship", 1}};
+      break;
+    case matrix:
+      flat({"Strengths", "Weaknesses", "Chances", "Risks"});
+      break;
   }
   return s;
 }

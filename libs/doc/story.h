@@ -11,7 +11,7 @@
 namespace folimo::doc {
 
 class StoryRef {
-public:
+ public:
   // The body.
   constexpr StoryRef() = default;
   static constexpr StoryRef body() { return StoryRef(); }
@@ -29,7 +29,7 @@ public:
   friend constexpr auto operator<=>(const StoryRef&, const StoryRef&) = default;
   friend constexpr bool operator==(const StoryRef&, const StoryRef&) = default;
 
-private:
+ private:
   std::optional<uint32_t> part_;
 };
 

@@ -189,9 +189,9 @@ struct Bitmap {
   Format format = Format::Mask;
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> data;
-  double bearing_x = 0, bearing_y = 0;            // font units
+  double bearing_x = 0, bearing_y = 0;              // font units
   double inner_bearing_x = 0, inner_bearing_y = 0;  // pixels
-  bool bottom_left_origin = false;                // the "sbix" convention
+  bool bottom_left_origin = false;                  // the "sbix" convention
   double ppem_x = 0, ppem_y = 0;
 };
 

@@ -5,9 +5,8 @@
 
 #include <array>
 #include <atomic>
-#include <expected>
-#include <tuple>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -226,7 +226,7 @@ class FontDb {
       std::string_view name, std::span<const uint8_t> bytes);
   std::expected<std::vector<UserFont>, UserFontError> remove_user_font(std::string_view family);
   std::expected<UserFont, UserFontError> add_user_faces(std::string_view name, std::vector<uint8_t> bytes,
-                                                       std::optional<std::filesystem::path> path);
+                                                        std::optional<std::filesystem::path> path);
   std::vector<UserFont> user_fonts();
   std::optional<std::filesystem::path> user_font_dir();
   void fonts_changed();
@@ -243,8 +243,7 @@ class FontDb {
   Face find_instance(std::string_view family, std::string_view style);
   bool any_loaded_covers(char32_t ch, uint32_t exclude);
   bool indexed_fallback(char32_t ch);
-  Face styled_variant(const Face& plain, const std::vector<char32_t>& chars, uint32_t exclude, bool bold,
-                      bool italic);
+  Face styled_variant(const Face& plain, const std::vector<char32_t>& chars, uint32_t exclude, bool bold, bool italic);
 
   std::vector<std::filesystem::path> font_dirs_;
 

@@ -28,8 +28,7 @@ const std::vector<ScriptFamilies>& script_table() {
        {"Nirmala UI", "Mangal", "Kohinoor Devanagari", "Noto Sans Devanagari", "Noto Serif Devanagari",
         "Lohit Devanagari"}},
       {USCRIPT_KHMER,
-       {"Leelawadee UI", "Khmer UI", "Noto Sans Khmer", "Noto Serif Khmer", "Khmer OS", "Khmer Sangam MN",
-        "Khmer MN"}},
+       {"Leelawadee UI", "Khmer UI", "Noto Sans Khmer", "Noto Serif Khmer", "Khmer OS", "Khmer Sangam MN", "Khmer MN"}},
       {USCRIPT_LAO, {"Leelawadee UI", "Lao UI", "Noto Sans Lao", "Noto Serif Lao", "Lao Sangam MN"}},
       {USCRIPT_MYANMAR,
        {"Myanmar Text", "Noto Sans Myanmar", "Padauk", "Pyidaungsu", "Noto Serif Myanmar", "Myanmar Sangam MN",
@@ -47,10 +46,10 @@ const std::vector<ScriptFamilies>& script_table() {
 }
 
 constexpr UScriptCode kLayoutScripts[] = {
-    USCRIPT_ARABIC,  USCRIPT_BALINESE,  USCRIPT_BENGALI, USCRIPT_DEVANAGARI, USCRIPT_GUJARATI,
-    USCRIPT_GURMUKHI, USCRIPT_JAVANESE, USCRIPT_KANNADA, USCRIPT_KHMER,      USCRIPT_LAO,
-    USCRIPT_MALAYALAM, USCRIPT_MYANMAR, USCRIPT_ORIYA,   USCRIPT_SINHALA,    USCRIPT_SYRIAC,
-    USCRIPT_LANNA,    USCRIPT_TAMIL,    USCRIPT_TELUGU,  USCRIPT_THAI,       USCRIPT_TIBETAN,
+    USCRIPT_ARABIC,    USCRIPT_BALINESE, USCRIPT_BENGALI, USCRIPT_DEVANAGARI, USCRIPT_GUJARATI,
+    USCRIPT_GURMUKHI,  USCRIPT_JAVANESE, USCRIPT_KANNADA, USCRIPT_KHMER,      USCRIPT_LAO,
+    USCRIPT_MALAYALAM, USCRIPT_MYANMAR,  USCRIPT_ORIYA,   USCRIPT_SINHALA,    USCRIPT_SYRIAC,
+    USCRIPT_LANNA,     USCRIPT_TAMIL,    USCRIPT_TELUGU,  USCRIPT_THAI,       USCRIPT_TIBETAN,
 };
 
 UScriptCode script_of(char32_t c) {
@@ -344,8 +343,7 @@ bool FontDb::system_fallback(char32_t ch) {
         }
     }
     if (loaded) continue;
-    if (std::none_of(cat_families.begin(), cat_families.end(), [&](auto& f) { return eq_ascii_ci(f, name); }))
-      continue;
+    if (std::none_of(cat_families.begin(), cat_families.end(), [&](auto& f) { return eq_ascii_ci(f, name); })) continue;
     {
       std::lock_guard g(fallback_state_lock_);
       if (!fallback_state_.tried.insert(std::string(name)).second) continue;

@@ -12,17 +12,19 @@ namespace folimo::fonts {
 
 // Families preferred for right-to-left characters, in order.
 inline constexpr std::string_view RTL_FAMILIES[] = {
-    "Helvetica", "Vazirmatn", "Noto Naskh Arabic", "Noto Sans Arabic", "Noto Sans Hebrew",
-    "Geeza Pro", "SF Arabic", "Arial",             "Tahoma",           "DejaVu Sans",
+    "Helvetica", "Vazirmatn", "Noto Naskh Arabic", "Noto Sans Arabic", "Noto Sans Hebrew", "Geeza Pro", "SF Arabic",
+    "Arial",     "Tahoma",    "DejaVu Sans",
 };
 
 // Families with wide coverage, tried last by system fallback.
 inline constexpr std::string_view COMMON_FAMILIES[] = {
-    "Helvetica Neue",   "Arial",          "Segoe UI",         "Noto Sans",          "DejaVu Sans",
-    "PingFang SC",      "Hiragino Sans",  "Hiragino Kaku Gothic ProN", "Apple SD Gothic Neo", "Heiti SC",
-    "STHeiti",          "Microsoft YaHei", "Yu Gothic",       "Malgun Gothic",      "Noto Sans CJK SC",
-    "Noto Sans CJK JP", "Arial Unicode MS", "Apple Symbols",  "Segoe UI Symbol",    "Noto Sans Symbols",
-    "Noto Sans Symbols2", "Noto Emoji",   "Segoe UI Emoji",   "Apple Color Emoji",  "Noto Color Emoji",
+    "Helvetica Neue",      "Arial",         "Segoe UI",         "Noto Sans",
+    "DejaVu Sans",         "PingFang SC",   "Hiragino Sans",    "Hiragino Kaku Gothic ProN",
+    "Apple SD Gothic Neo", "Heiti SC",      "STHeiti",          "Microsoft YaHei",
+    "Yu Gothic",           "Malgun Gothic", "Noto Sans CJK SC", "Noto Sans CJK JP",
+    "Arial Unicode MS",    "Apple Symbols", "Segoe UI Symbol",  "Noto Sans Symbols",
+    "Noto Sans Symbols2",  "Noto Emoji",    "Segoe UI Emoji",   "Apple Color Emoji",
+    "Noto Color Emoji",
 };
 
 // Right to left for fallback: bidi class R or AL, or an Arabic block.

@@ -127,6 +127,7 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
   hb_buffer_t* buf = hb_buffer_create();
   for (auto [start, end] : script::script_runs(text)) {
     hb_buffer_clear_contents(buf);
+    hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
     for (size_t i = start; i < end;) {
       Char c = char_at(text, i);
       hb_buffer_add(buf, hook(c.cp), unsigned(i));

@@ -90,8 +90,9 @@ std::vector<const BreltFont*> ui_cjk_fonts_for(bool chinese, bool korean) {
   const BreltFont* ja = first_regular(japanese_ui_fonts(false));
   const BreltFont* zh = first_regular(tagged("Hans"));
   const BreltFont* ko = first_regular(tagged("Kore"));
-  std::vector<const BreltFont*> order = korean ? std::vector{ko, ja, zh} : chinese ? std::vector{zh, ja, ko}
-                                                                                  : std::vector{ja, zh, ko};
+  std::vector<const BreltFont*> order = korean    ? std::vector{ko, ja, zh}
+                                        : chinese ? std::vector{zh, ja, ko}
+                                                  : std::vector{ja, zh, ko};
   std::vector<const BreltFont*> out;
   for (const BreltFont* f : order)
     if (f) out.push_back(f);
@@ -174,7 +175,8 @@ std::optional<SystemUiFont> system_cjk_ui_font_for(bool chinese, bool korean, co
   }
   // The face of a file preferred for the language.
   auto preferred = [&](std::string_view family) {
-    if (chinese) return ends_with(family, " SC") || ends_with(family, " GB") || family.find("YaHei") != std::string::npos;
+    if (chinese)
+      return ends_with(family, " SC") || ends_with(family, " GB") || family.find("YaHei") != std::string::npos;
     if (korean) return ends_with(family, " KR");
     return ends_with(family, " JP");
   };
@@ -224,8 +226,8 @@ std::optional<SystemUiFont> system_cjk_ui_font_for(bool chinese, bool korean, co
       auto names = face_names(*font);
       if (count == 0 || !names) continue;
       Best b{count, eq_ascii_ci(names->style, "regular"), preferred(names->family), names->family, i};
-      if (!file_best || std::tie(b.count, b.regular, b.pref) > std::tie(file_best->count, file_best->regular,
-                                                                         file_best->pref))
+      if (!file_best ||
+          std::tie(b.count, b.regular, b.pref) > std::tie(file_best->count, file_best->regular, file_best->pref))
         file_best = b;
     }
     hb_blob_destroy(blob);

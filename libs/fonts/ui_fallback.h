@@ -31,7 +31,8 @@ std::vector<const BreltFont*> japanese_ui_fonts(bool bold);
 // At most one Regular compiled-in font per CJK language, in language order.
 std::vector<const BreltFont*> ui_cjk_fonts_for(bool chinese, bool korean);
 // The sorted distinct CJK characters of the texts that none of the fonts maps.
-std::vector<char32_t> ui_uncovered_cjk(const std::vector<std::string>& texts, const std::vector<const BreltFont*>& fonts);
+std::vector<char32_t> ui_uncovered_cjk(const std::vector<std::string>& texts,
+                                       const std::vector<const BreltFont*>& fonts);
 // True for the CJK ranges of the interface check.
 bool is_ui_cjk(char32_t c);
 

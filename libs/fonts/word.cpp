@@ -13,10 +13,10 @@ namespace {
 
 using List = std::vector<std::string_view>;
 
-const List kSerif = {"Caladea", "Times New Roman", "Liberation Serif", "Georgia", "Noto Serif", "DejaVu Serif",
-                     "Source Serif 4"};
-const List kSans = {"Carlito", "Helvetica Neue", "Arial", "Liberation Sans", "Noto Sans", "DejaVu Sans",
-                    "Source Sans 3"};
+const List kSerif = {"Caladea",    "Times New Roman", "Liberation Serif", "Georgia",
+                     "Noto Serif", "DejaVu Serif",    "Source Serif 4"};
+const List kSans = {"Carlito",   "Helvetica Neue", "Arial",        "Liberation Sans",
+                    "Noto Sans", "DejaVu Sans",    "Source Sans 3"};
 const List kMono = {"Courier New", "Liberation Mono", "Menlo", "Consolas", "DejaVu Sans Mono", "JetBrains Mono"};
 const List kSymbol = {"Apple Symbols",     "Segoe UI Symbol",     "DejaVu Sans",
                       "Noto Sans Symbols", "Noto Sans Symbols 2", "Source Sans 3"};
@@ -29,22 +29,74 @@ const List kPalatino = [] {
 }();
 const List kArabicText = {"Noto Naskh Arabic", "XB Zar",           "XB Niloofar", "Amiri",
                           "Vazirmatn",         "Noto Sans Arabic", "DejaVu Sans", "Source Serif 4"};
-const List kPersianSans = {"Vazirmatn",        "Sahel",       "Shabnam",      "Samim",
-                           "Noto Sans Arabic", "Noto Naskh Arabic", "DejaVu Sans", "Source Sans 3"};
+const List kPersianSans = {"Vazirmatn",         "Sahel",       "Shabnam",      "Samim", "Noto Sans Arabic",
+                           "Noto Naskh Arabic", "DejaVu Sans", "Source Sans 3"};
 const List kHebrew = {"Helvetica", "Noto Sans Hebrew", "Arial", "Tahoma", "Geeza Pro", "DejaVu Sans", "Source Sans 3"};
 
-const List kArabicNames = {
-    "b nazanin", "b lotus",   "b zar",     "b mitra",    "b badr",    "b yagut",    "b roya",
-    "b compset", "b nazanin bold", "b lotus bold", "nazanin", "lotus", "zar",        "mitra",
-    "badr",      "yagut",     "roya",      "ir nazanin", "ir lotus",  "ir zar",     "ir mitra",
-    "ir badr",   "irnazanin", "irlotus",   "irzar",      "irmitra",   "irbadr",     "traditional arabic",
-    "simplified arabic", "arabic typesetting", "sakkal majalla", "adobe arabic", "andalus"};
-const List kPersianNames = {
-    "b yekan",  "b titr",    "b homa",      "b koodak",    "b traffic", "b jadid",      "b elham",
-    "b kamran", "b davat",   "b ferdosi",   "yekan",       "titr",      "homa",         "koodak",
-    "traffic",  "ir titr",   "ir homa",     "irtitr",      "irhoma",    "iransans",     "iransansweb",
-    "iran sans", "iranyekan", "iran yekan", "iranyekanweb", "dana",     "estedad",      "dubai",
-    "aldhabi",  "urdu typesetting", "arabic transparent"};
+const List kArabicNames = {"b nazanin",
+                           "b lotus",
+                           "b zar",
+                           "b mitra",
+                           "b badr",
+                           "b yagut",
+                           "b roya",
+                           "b compset",
+                           "b nazanin bold",
+                           "b lotus bold",
+                           "nazanin",
+                           "lotus",
+                           "zar",
+                           "mitra",
+                           "badr",
+                           "yagut",
+                           "roya",
+                           "ir nazanin",
+                           "ir lotus",
+                           "ir zar",
+                           "ir mitra",
+                           "ir badr",
+                           "irnazanin",
+                           "irlotus",
+                           "irzar",
+                           "irmitra",
+                           "irbadr",
+                           "traditional arabic",
+                           "simplified arabic",
+                           "arabic typesetting",
+                           "sakkal majalla",
+                           "adobe arabic",
+                           "andalus"};
+const List kPersianNames = {"b yekan",
+                            "b titr",
+                            "b homa",
+                            "b koodak",
+                            "b traffic",
+                            "b jadid",
+                            "b elham",
+                            "b kamran",
+                            "b davat",
+                            "b ferdosi",
+                            "yekan",
+                            "titr",
+                            "homa",
+                            "koodak",
+                            "traffic",
+                            "ir titr",
+                            "ir homa",
+                            "irtitr",
+                            "irhoma",
+                            "iransans",
+                            "iransansweb",
+                            "iran sans",
+                            "iranyekan",
+                            "iran yekan",
+                            "iranyekanweb",
+                            "dana",
+                            "estedad",
+                            "dubai",
+                            "aldhabi",
+                            "urdu typesetting",
+                            "arabic transparent"};
 
 struct OfficeNames {
   List names;
@@ -57,15 +109,15 @@ const std::vector<OfficeNames>& office_names() {
       {{"palatino", "palatino linotype", "book antiqua"}, &kPalatino},
       {{"courier", "courier new", "consolas", "cascadia code", "cascadia mono", "lucida console"}, &kMono},
       {{"symbol", "webdings", "wingdings", "wingdings 2", "wingdings 3", "segoe ui symbol"}, &kSymbol},
-      {{"sitka", "sitka text", "cambria", "cambria math", "georgia", "century", "garamond", "constantia",
-        "aptos serif", "bookman old style", "century schoolbook", "baskerville old face"},
+      {{"sitka", "sitka text", "cambria", "cambria math", "georgia", "century", "garamond", "constantia", "aptos serif",
+        "bookman old style", "century schoolbook", "baskerville old face"},
        &kSerif},
   };
   return *t;
 }
 
-constexpr std::string_view kSuffixes[] = {" cyr", " ce", " greek", " tur", " baltic", " (arabic)", " (hebrew)",
-                                          " (vietnamese)"};
+constexpr std::string_view kSuffixes[] = {" cyr",    " ce",       " greek",    " tur",
+                                          " baltic", " (arabic)", " (hebrew)", " (vietnamese)"};
 
 bool contains(const List& l, std::string_view s) { return std::find(l.begin(), l.end(), s) != l.end(); }
 

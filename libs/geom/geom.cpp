@@ -38,10 +38,9 @@ struct UnitWord {
   float per_unit;
 };
 constexpr UnitWord kUnitWords[] = {
-    {"\"", 72.0f},   {"in", 72.0f},    {"inch", 72.0f},   {"inches", 72.0f}, {"cm", kPtPerCm},
-    {"mm", kPtPerMm}, {"pt", 1.0f},     {"pts", 1.0f},     {"point", 1.0f},   {"points", 1.0f},
-    {"pi", 12.0f},   {"pc", 12.0f},    {"pica", 12.0f},   {"picas", 12.0f},  {"li", 12.0f},
-    {"line", 12.0f}, {"lines", 12.0f}, {"px", 0.75f},
+    {"\"", 72.0f},   {"in", 72.0f},    {"inch", 72.0f}, {"inches", 72.0f}, {"cm", kPtPerCm}, {"mm", kPtPerMm},
+    {"pt", 1.0f},    {"pts", 1.0f},    {"point", 1.0f}, {"points", 1.0f},  {"pi", 12.0f},    {"pc", 12.0f},
+    {"pica", 12.0f}, {"picas", 12.0f}, {"li", 12.0f},   {"line", 12.0f},   {"lines", 12.0f}, {"px", 0.75f},
 };
 
 struct Paper {
@@ -49,12 +48,10 @@ struct Paper {
   float w, h;
 };
 constexpr Paper kPapers[] = {
-    {"Letter", 612.0f, 792.0f},       {"Legal", 612.0f, 1008.0f},
-    {"Executive", 522.0f, 756.0f},    {"A3", 841.89f, 1190.55f},
-    {"A4", 595.28f, 841.89f},         {"A5", 419.53f, 595.28f},
-    {"B4 (JIS)", 728.5f, 1031.8f},    {"B5 (JIS)", 515.9f, 728.5f},
-    {"Tabloid", 792.0f, 1224.0f},     {"Statement", 396.0f, 612.0f},
-    {"Envelope #10", 297.0f, 684.0f}, {"Envelope DL", 311.8f, 623.6f},
+    {"Letter", 612.0f, 792.0f},    {"Legal", 612.0f, 1008.0f},       {"Executive", 522.0f, 756.0f},
+    {"A3", 841.89f, 1190.55f},     {"A4", 595.28f, 841.89f},         {"A5", 419.53f, 595.28f},
+    {"B4 (JIS)", 728.5f, 1031.8f}, {"B5 (JIS)", 515.9f, 728.5f},     {"Tabloid", 792.0f, 1224.0f},
+    {"Statement", 396.0f, 612.0f}, {"Envelope #10", 297.0f, 684.0f}, {"Envelope DL", 311.8f, 623.6f},
 };
 
 // A decimal number: optional sign, digits, optional fraction, no exponent.
@@ -126,13 +123,20 @@ std::string format_with(Unit u, char32_t sep, float pt) {
 }
 
 std::optional<float> parse_measure(std::string_view text, Unit default_unit) {
-  std::string t = base::ascii_lower(base::trim_white(text));
-  // U+2212 MINUS SIGN is E2 88 92 in UTF-8.
-  for (size_t p; (p = t.find("\xE2\x88\x92")) != std::string::npos;) t.replace(p, 3, "-");
+  std::string lowered = base::ascii_lower(base::trim_white(text));
+  // U+2212 MINUS SIGN (E2 88 92 in UTF-8) reads as a hyphen-minus.
+  std::string t;
+  for (size_t i = 0; i < lowered.size(); ++i) {
+    if (lowered.compare(i, 3, "\xE2\x88\x92") == 0) {
+      t.push_back('-');
+      i += 2;
+    } else {
+      t.push_back(lowered[i]);
+    }
+  }
 
   size_t n = 0;
-  while (n < t.size() && (t[n] == '+' || t[n] == ',' || t[n] == '-' || t[n] == '.' ||
-                          (t[n] >= '0' && t[n] <= '9')))
+  while (n < t.size() && (t[n] == '+' || t[n] == ',' || t[n] == '-' || t[n] == '.' || (t[n] >= '0' && t[n] <= '9')))
     ++n;
   std::string num = t.substr(0, n);
   for (char& c : num)
@@ -199,8 +203,7 @@ std::string debug_text(const Rect& r) {
 }
 
 std::string debug_text(const Spin& s) {
-  return fmt::format("Spin {{ deg: {}, flip_h: {}, flip_v: {} }}", base::f32_text(s.deg), s.flip_h,
-                     s.flip_v);
+  return fmt::format("Spin {{ deg: {}, flip_h: {}, flip_v: {} }}", base::f32_text(s.deg), s.flip_h, s.flip_v);
 }
 
 }  // namespace folimo::geom

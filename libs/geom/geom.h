@@ -12,8 +12,8 @@ namespace folimo::geom {
 // A measurement unit in which the user sees lengths.
 enum class Unit { inches, centimeters, millimeters, points, picas };
 
-inline constexpr std::array<Unit, 5> kUnits = {Unit::inches, Unit::centimeters, Unit::millimeters,
-                                               Unit::points, Unit::picas};
+inline constexpr std::array<Unit, 5> kUnits = {Unit::inches, Unit::centimeters, Unit::millimeters, Unit::points,
+                                               Unit::picas};
 
 // Points in one unit.
 float points_per_unit(Unit u);

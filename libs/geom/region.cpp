@@ -82,17 +82,27 @@ bool usable_locale(std::string_view value) {
   return !v.starts_with("C.");
 }
 
+namespace {
+
+std::optional<std::string> usable_var(const EnvLookup& get, std::string_view name) {
+  auto v = get(name);
+  if (v && usable_locale(*v)) return v;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> numeric_locale_tag(const EnvLookup& get, const PreferredLocale& preferred) {
+  for (std::string_view name : {"LC_ALL", "LC_NUMERIC", "LANG"})
+    if (auto v = usable_var(get, name)) return v;
+  return preferred ? preferred() : std::nullopt;
+}
+
 Region Region::from_locale_vars(const EnvLookup& get, const PreferredLocale& preferred) {
-  auto usable = [&](std::string_view name) -> std::optional<std::string> {
-    auto v = get(name);
-    if (v && usable_locale(*v)) return v;
-    return std::nullopt;
-  };
-  if (auto all = usable("LC_ALL")) return from_tag(*all);
-  std::optional<std::string> tag = usable("LC_NUMERIC");
-  if (!tag) tag = usable("LANG");
-  if (!tag && preferred) tag = preferred();
-  return from_tag(tag.value_or("")).with_paper_and_measurement(usable("LC_PAPER"), usable("LC_MEASUREMENT"));
+  // LC_ALL overrides every category, paper and measurement included.
+  if (auto all = usable_var(get, "LC_ALL")) return from_tag(*all);
+  return from_tag(numeric_locale_tag(get, preferred).value_or(""))
+      .with_paper_and_measurement(usable_var(get, "LC_PAPER"), usable_var(get, "LC_MEASUREMENT"));
 }
 
 Region Region::with_paper_and_measurement(const std::optional<std::string>& paper_tag,
@@ -111,8 +121,7 @@ PaperSize Region::paper() const {
 bool Region::is_imperial() const { return imperial.value_or(among(kImperialCountries, country)); }
 
 char Region::decimal() const {
-  if (!among(kCommaLanguages, language))
-    return language == "en" && among(kEnglishCommaCountries, country) ? ',' : '.';
+  if (!among(kCommaLanguages, language)) return language == "en" && among(kEnglishCommaCountries, country) ? ',' : '.';
   if (language == "de" && (country == "CH" || country == "LI")) return '.';
   if (language == "it" && country == "CH") return '.';
   if (language == "es" && among(kSpanishPointCountries, country)) return '.';

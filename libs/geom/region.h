@@ -26,8 +26,8 @@ struct PaperSize {
 };
 
 struct Region {
-  std::string language;  // primary language subtag, lower case ("en")
-  std::string country;   // region subtag, upper case ("US", "419"), or empty
+  std::string language;          // primary language subtag, lower case ("en")
+  std::string country;           // region subtag, upper case ("US", "419"), or empty
   std::optional<bool> letter;    // paper override: Letter (true) or A4 (false)
   std::optional<bool> imperial;  // measurement override
 
@@ -56,6 +56,10 @@ struct Region {
 
   friend bool operator==(const Region&, const Region&) = default;
 };
+
+// The locale tag that numbers follow: LC_ALL when usable, else LC_NUMERIC,
+// LANG (each when usable) or the preferred locale; none without any.
+std::optional<std::string> numeric_locale_tag(const EnvLookup& get, const PreferredLocale& preferred);
 
 // Whether a locale variable's value names a real locale (not empty, "C",
 // "POSIX" or "C.<charset>").

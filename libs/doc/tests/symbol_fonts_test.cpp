@@ -14,8 +14,8 @@ TEST(SymbolFonts, Tables) {
   struct Gap {
     const char* font;
     uint32_t from, to;
-  } gaps[] = {{"Wingdings", 0x7F, 0x7F}, {"Wingdings", 0xFF, 0xFF}, {"Wingdings 2", 0xFA, 0xFF},
-              {"Wingdings 3", 0xF1, 0xFF}, {"Webdings", 0x7F, 0x7F}, {"Symbol", 0x80, 0x9F}};
+  } gaps[] = {{"Wingdings", 0x7F, 0x7F},   {"Wingdings", 0xFF, 0xFF}, {"Wingdings 2", 0xFA, 0xFF},
+              {"Wingdings 3", 0xF1, 0xFF}, {"Webdings", 0x7F, 0x7F},  {"Symbol", 0x80, 0x9F}};
   for (const auto& g : gaps)
     for (uint32_t p = g.from; p <= g.to; ++p) EXPECT_EQ((*sf::table(g.font))[p - 0x20], 0u) << g.font << p;
   for (const char* f : {"Symbol", "Wingdings", "Wingdings 2", "Wingdings 3", "Webdings"})
@@ -35,5 +35,8 @@ TEST(SymbolFonts, MapText) {
   EXPECT_EQ(sf::map_text("\u00fe", "Webdings"), "\U0001F30E");
   EXPECT_EQ(sf::map_text("\u0100\u03b1", "Symbol"), "\u0100\u03b1");
   EXPECT_EQ(sf::map_text("abc", "Times New Roman"), "abc");
-  EXPECT_EQ(sf::map_text("a\xff" "b", "Symbol"), "\u03b1\xff\u03b2");
+  EXPECT_EQ(sf::map_text("a\xff"
+                         "b",
+                         "Symbol"),
+            "\u03b1\xff\u03b2");
 }

@@ -27,9 +27,9 @@ constexpr uint32_t kMaxScanFaces = 256;
 
 // The built-in font files, in load order, in the data folder's "fonts".
 constexpr const char* kBuiltinFiles[] = {
-    "SourceSans3-Regular.ttf",  "SourceSans3-Semibold.ttf", "SourceSans3-Bold.ttf",    "SourceSans3-It.ttf",
-    "SourceSerif4-Regular.ttf", "SourceSerif4-It.ttf",      "SourceSerif4-Semibold.ttf", "SourceSerif4-Bold.ttf",
-    "SourceSerif4-BoldIt.ttf",  "Inter-Regular.otf",        "Inter-Medium.otf",        "Inter-SemiBold.otf",
+    "SourceSans3-Regular.ttf",   "SourceSans3-Semibold.ttf", "SourceSans3-Bold.ttf",      "SourceSans3-It.ttf",
+    "SourceSerif4-Regular.ttf",  "SourceSerif4-It.ttf",      "SourceSerif4-Semibold.ttf", "SourceSerif4-Bold.ttf",
+    "SourceSerif4-BoldIt.ttf",   "Inter-Regular.otf",        "Inter-Medium.otf",          "Inter-SemiBold.otf",
     "JetBrainsMono-Regular.ttf",
 };
 
@@ -325,7 +325,8 @@ size_t FontDb::add_document_fonts(std::vector<std::vector<uint8_t>> buffers) {
   std::vector<std::string> families;
   for (const auto& b : buffers)
     for (const Found& f : enumerate_faces(b))
-      if (std::none_of(families.begin(), families.end(), [&](const std::string& x) { return eq_ascii_ci(x, f.family); }))
+      if (std::none_of(families.begin(), families.end(),
+                       [&](const std::string& x) { return eq_ascii_ci(x, f.family); }))
         families.push_back(f.family);
   for (const std::string& f : families) load_cataloged(f);
   return add_fonts(std::move(buffers));

@@ -1,14 +1,14 @@
 // Face records and font names.
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
-#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "base/utf8.h"
 #include "fonts/fontdb.h"
@@ -28,23 +28,26 @@ struct Lcid {
   const char* tag;
 };
 constexpr Lcid kLcids[] = {
-    {0x0401, "ar-SA"}, {0x0801, "ar-IQ"}, {0x0C01, "ar-EG"}, {0x1001, "ar-LY"}, {0x1401, "ar-DZ"}, {0x1801, "ar-MA"},
-    {0x2001, "ar-OM"}, {0x3801, "ar-AE"}, {0x0402, "bg-BG"}, {0x0403, "ca-ES"}, {0x0404, "zh-TW"}, {0x0804, "zh-CN"},
-    {0x0C04, "zh-HK"}, {0x1004, "zh-SG"}, {0x1404, "zh-MO"}, {0x0405, "cs-CZ"}, {0x0406, "da-DK"}, {0x0407, "de-DE"},
-    {0x0807, "de-CH"}, {0x0C07, "de-AT"}, {0x0408, "el-GR"}, {0x0409, "en-US"}, {0x0809, "en-GB"}, {0x0C09, "en-AU"},
-    {0x1009, "en-CA"}, {0x040A, "es-ES"}, {0x080A, "es-MX"}, {0x0C0A, "es-ES"}, {0x040B, "fi-FI"}, {0x040C, "fr-FR"},
-    {0x080C, "fr-BE"}, {0x0C0C, "fr-CA"}, {0x100C, "fr-CH"}, {0x040D, "he-IL"}, {0x040E, "hu-HU"}, {0x040F, "is-IS"},
-    {0x0410, "it-IT"}, {0x0411, "ja-JP"}, {0x0412, "ko-KR"}, {0x0413, "nl-NL"}, {0x0813, "nl-BE"}, {0x0414, "nb-NO"},
-    {0x0814, "nn-NO"}, {0x0415, "pl-PL"}, {0x0416, "pt-BR"}, {0x0816, "pt-PT"}, {0x0418, "ro-RO"}, {0x0419, "ru-RU"},
-    {0x041A, "hr-HR"}, {0x081A, "sr-Latn-CS"}, {0x0C1A, "sr-Cyrl-CS"}, {0x041B, "sk-SK"}, {0x041C, "sq-AL"},
-    {0x041D, "sv-SE"}, {0x041E, "th-TH"}, {0x041F, "tr-TR"}, {0x0420, "ur-PK"}, {0x0421, "id-ID"}, {0x0422, "uk-UA"},
-    {0x0423, "be-BY"}, {0x0424, "sl-SI"}, {0x0425, "et-EE"}, {0x0426, "lv-LV"}, {0x0427, "lt-LT"}, {0x0429, "fa-IR"},
-    {0x042A, "vi-VN"}, {0x042B, "hy-AM"}, {0x042C, "az-Latn-AZ"}, {0x042D, "eu-ES"}, {0x042F, "mk-MK"},
-    {0x0436, "af-ZA"}, {0x0437, "ka-GE"}, {0x0439, "hi-IN"}, {0x043E, "ms-MY"}, {0x043F, "kk-KZ"}, {0x0441, "sw-KE"},
-    {0x0443, "uz-Latn-UZ"}, {0x0445, "bn-IN"}, {0x0446, "pa-IN"}, {0x0447, "gu-IN"}, {0x0448, "or-IN"},
-    {0x0449, "ta-IN"}, {0x044A, "te-IN"}, {0x044B, "kn-IN"}, {0x044C, "ml-IN"}, {0x044E, "mr-IN"}, {0x0450, "mn-MN"},
-    {0x0451, "bo-CN"}, {0x0453, "km-KH"}, {0x0454, "lo-LA"}, {0x0456, "gl-ES"}, {0x045A, "syr-SY"},
-    {0x045B, "si-LK"}, {0x0461, "ne-NP"}, {0x0463, "ps-AF"}, {0x0464, "fil-PH"}, {0x048C, "prs-AF"},
+    {0x0401, "ar-SA"},      {0x0801, "ar-IQ"},      {0x0C01, "ar-EG"},      {0x1001, "ar-LY"}, {0x1401, "ar-DZ"},
+    {0x1801, "ar-MA"},      {0x2001, "ar-OM"},      {0x3801, "ar-AE"},      {0x0402, "bg-BG"}, {0x0403, "ca-ES"},
+    {0x0404, "zh-TW"},      {0x0804, "zh-CN"},      {0x0C04, "zh-HK"},      {0x1004, "zh-SG"}, {0x1404, "zh-MO"},
+    {0x0405, "cs-CZ"},      {0x0406, "da-DK"},      {0x0407, "de-DE"},      {0x0807, "de-CH"}, {0x0C07, "de-AT"},
+    {0x0408, "el-GR"},      {0x0409, "en-US"},      {0x0809, "en-GB"},      {0x0C09, "en-AU"}, {0x1009, "en-CA"},
+    {0x040A, "es-ES"},      {0x080A, "es-MX"},      {0x0C0A, "es-ES"},      {0x040B, "fi-FI"}, {0x040C, "fr-FR"},
+    {0x080C, "fr-BE"},      {0x0C0C, "fr-CA"},      {0x100C, "fr-CH"},      {0x040D, "he-IL"}, {0x040E, "hu-HU"},
+    {0x040F, "is-IS"},      {0x0410, "it-IT"},      {0x0411, "ja-JP"},      {0x0412, "ko-KR"}, {0x0413, "nl-NL"},
+    {0x0813, "nl-BE"},      {0x0414, "nb-NO"},      {0x0814, "nn-NO"},      {0x0415, "pl-PL"}, {0x0416, "pt-BR"},
+    {0x0816, "pt-PT"},      {0x0418, "ro-RO"},      {0x0419, "ru-RU"},      {0x041A, "hr-HR"}, {0x081A, "sr-Latn-CS"},
+    {0x0C1A, "sr-Cyrl-CS"}, {0x041B, "sk-SK"},      {0x041C, "sq-AL"},      {0x041D, "sv-SE"}, {0x041E, "th-TH"},
+    {0x041F, "tr-TR"},      {0x0420, "ur-PK"},      {0x0421, "id-ID"},      {0x0422, "uk-UA"}, {0x0423, "be-BY"},
+    {0x0424, "sl-SI"},      {0x0425, "et-EE"},      {0x0426, "lv-LV"},      {0x0427, "lt-LT"}, {0x0429, "fa-IR"},
+    {0x042A, "vi-VN"},      {0x042B, "hy-AM"},      {0x042C, "az-Latn-AZ"}, {0x042D, "eu-ES"}, {0x042F, "mk-MK"},
+    {0x0436, "af-ZA"},      {0x0437, "ka-GE"},      {0x0439, "hi-IN"},      {0x043E, "ms-MY"}, {0x043F, "kk-KZ"},
+    {0x0441, "sw-KE"},      {0x0443, "uz-Latn-UZ"}, {0x0445, "bn-IN"},      {0x0446, "pa-IN"}, {0x0447, "gu-IN"},
+    {0x0448, "or-IN"},      {0x0449, "ta-IN"},      {0x044A, "te-IN"},      {0x044B, "kn-IN"}, {0x044C, "ml-IN"},
+    {0x044E, "mr-IN"},      {0x0450, "mn-MN"},      {0x0451, "bo-CN"},      {0x0453, "km-KH"}, {0x0454, "lo-LA"},
+    {0x0456, "gl-ES"},      {0x045A, "syr-SY"},     {0x045B, "si-LK"},      {0x0461, "ne-NP"}, {0x0463, "ps-AF"},
+    {0x0464, "fil-PH"},     {0x048C, "prs-AF"},
 };
 
 struct NameRecord {
@@ -67,8 +70,8 @@ NameTable read_name_table(const sfnt::Font& font) {
   for (size_t i = 0; i < count; ++i) {
     size_t r = 6 + i * 12;
     if (r + 12 > b->size()) break;
-    t.records.push_back({u16(*b, r), u16(*b, r + 2), u16(*b, r + 4), u16(*b, r + 6), storage + u16(*b, r + 10),
-                         u16(*b, r + 8)});
+    t.records.push_back(
+        {u16(*b, r), u16(*b, r + 2), u16(*b, r + 4), u16(*b, r + 6), storage + u16(*b, r + 10), u16(*b, r + 8)});
   }
   return t;
 }
@@ -232,9 +235,15 @@ std::string norm(std::string_view style) {
 
 float style_weight(std::string_view style) {
   static const std::pair<std::vector<const char*>, float> table[] = {
-      {{"extralight", "ultralight"}, 200}, {{"semibold", "demibold"}, 600}, {{"extrabold", "ultrabold"}, 800},
-      {{"hairline", "thin"}, 100},         {{"light"}, 300},                {{"medium"}, 500},
-      {{"bold"}, 700},                     {{"black"}, 900},                {{"heavy"}, 900},
+      {{"extralight", "ultralight"}, 200},
+      {{"semibold", "demibold"}, 600},
+      {{"extrabold", "ultrabold"}, 800},
+      {{"hairline", "thin"}, 100},
+      {{"light"}, 300},
+      {{"medium"}, 500},
+      {{"bold"}, 700},
+      {{"black"}, 900},
+      {{"heavy"}, 900},
   };
   std::string n = norm(style);
   for (auto& [words, w] : table)
@@ -373,8 +382,8 @@ std::vector<Found> font_faces(std::span<const uint8_t> data, const sfnt::Font& f
       if (l == "en" || l.starts_with("en-")) continue;
       std::string n = trim(first_chars(*text, 128));
       if (n.empty() || eq_ascii_ci(n, *english)) continue;
-      bool dup = std::any_of(locals.begin(), locals.end(),
-                             [&](const LocalName& x) { return x.language == l && x.name == n; });
+      bool dup =
+          std::any_of(locals.begin(), locals.end(), [&](const LocalName& x) { return x.language == l && x.name == n; });
       if (dup) continue;
       locals.push_back({l, n, *english});
     }

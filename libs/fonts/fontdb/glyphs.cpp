@@ -31,8 +31,8 @@ void line_to(hb_draw_funcs_t*, void* p, hb_draw_state_t*, float x, float y, void
 void quad_to(hb_draw_funcs_t*, void* p, hb_draw_state_t*, float cx, float cy, float x, float y, void*) {
   static_cast<Pen*>(p)->path.push_back({PathEl::Kind::QuadTo, {{cx, -double(cy)}, {x, -double(y)}}});
 }
-void cubic_to(hb_draw_funcs_t*, void* p, hb_draw_state_t*, float c1x, float c1y, float c2x, float c2y, float x,
-              float y, void*) {
+void cubic_to(hb_draw_funcs_t*, void* p, hb_draw_state_t*, float c1x, float c1y, float c2x, float c2y, float x, float y,
+              void*) {
   static_cast<Pen*>(p)->path.push_back(
       {PathEl::Kind::CubicTo, {{c1x, -double(c1y)}, {c2x, -double(c2y)}, {x, -double(y)}}});
 }

@@ -113,7 +113,8 @@ Face FontDb::find_instance(std::string_view family, std::string_view style) {
   size_t start = 0;
   while (true) {
     size_t comma = rest.find(',', start);
-    std::string_view piece = rest.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view piece =
+        rest.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     size_t colon = piece.find(':');
     if (colon == std::string_view::npos) return nullptr;
     std::string t = trim_ws(piece.substr(0, colon));

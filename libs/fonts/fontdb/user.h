@@ -24,10 +24,10 @@ inline constexpr size_t kMaxUserFaces = 256;
 
 // One added font file.
 struct UserFont {
-  std::string file;                                         // name in the user font folder
+  std::string file;                                              // name in the user font folder
   std::vector<std::pair<std::string, std::string>> faces_added;  // (family, style)
-  std::vector<uint32_t> ids;                                // face ids, same order
-  std::optional<std::filesystem::path> path;                // the stored file; none for this run only
+  std::vector<uint32_t> ids;                                     // face ids, same order
+  std::optional<std::filesystem::path> path;                     // the stored file; none for this run only
 
   // Distinct family names of faces_added (ASCII case ignored; first form wins).
   std::vector<std::string> families() const;
@@ -78,8 +78,7 @@ std::string unique_name(std::string_view name, const std::vector<UserFont>& font
 
 // Stores bytes in the folder under `name` or a free "-N" variant, never
 // replacing an existing file; returns the stored file's path.
-std::expected<std::filesystem::path, std::string> write_unique(const std::filesystem::path& dir,
-                                                               std::string_view name,
+std::expected<std::filesystem::path, std::string> write_unique(const std::filesystem::path& dir, std::string_view name,
                                                                std::span<const uint8_t> bytes);
 
 }  // namespace folimo::fonts

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <woff2/encode.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <fstream>
@@ -28,6 +30,73 @@ std::vector<uint8_t> read_file(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+namespace {
+uint32_t rd32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+void wr32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * (3 - k)));
+}
+void push32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int k = 3; k >= 0; --k) b.push_back(uint8_t(v >> (8 * k)));
+}
+}  // namespace
+
+std::vector<uint8_t> collection_of(const std::vector<uint8_t>& font, uint32_t n) {
+  std::vector<uint8_t> ttc = {'t', 't', 'c', 'f', 0, 1, 0, 0};
+  push32(ttc, n);
+  uint32_t base = 12 + n * 4;
+  for (uint32_t i = 0; i < n; ++i) push32(ttc, base);
+  // Table offsets inside the member are relative to the file: shift them.
+  std::vector<uint8_t> member = font;
+  size_t tables = size_t(member[4] << 8 | member[5]);
+  for (size_t i = 0; i < tables; ++i) wr32(member, 12 + i * 16 + 8, rd32(member, 12 + i * 16 + 8) + base);
+  ttc.insert(ttc.end(), member.begin(), member.end());
+  return ttc;
+}
+
+std::vector<uint8_t> to_woff(const std::vector<uint8_t>& font) {
+  size_t n = size_t(font[4] << 8 | font[5]);
+  std::vector<uint8_t> dir, data;
+  size_t data_at = 44 + n * 20;
+  for (size_t i = 0; i < n; ++i) {
+    size_t r = 12 + i * 16;
+    uint32_t off = rd32(font, r + 8), len = rd32(font, r + 12);
+    uLongf clen = compressBound(len);
+    std::vector<uint8_t> c(clen);
+    compress(c.data(), &clen, font.data() + off, len);
+    c.resize(clen);
+    if (c.size() >= len) c.assign(font.begin() + off, font.begin() + off + len);
+    push32(dir, rd32(font, r));
+    push32(dir, uint32_t(data_at + data.size()));
+    push32(dir, uint32_t(c.size()));
+    push32(dir, len);
+    push32(dir, rd32(font, r + 4));
+    data.insert(data.end(), c.begin(), c.end());
+    while (data.size() % 4) data.push_back(0);
+  }
+  std::vector<uint8_t> out = {'w', 'O', 'F', 'F'};
+  push32(out, rd32(font, 0));
+  push32(out, uint32_t(data_at + data.size()));
+  out.push_back(uint8_t(n >> 8));
+  out.push_back(uint8_t(n));
+  out.push_back(0);
+  out.push_back(0);
+  push32(out, uint32_t(font.size()));
+  for (int i = 0; i < 24; ++i) out.push_back(0);
+  out.insert(out.end(), dir.begin(), dir.end());
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+std::vector<uint8_t> to_woff2(const std::vector<uint8_t>& font) {
+  size_t size = woff2::MaxWOFF2CompressedSize(font.data(), font.size());
+  std::vector<uint8_t> out(size);
+  if (!woff2::ConvertTTFToWOFF2(font.data(), font.size(), out.data(), &size)) ADD_FAILURE() << "woff2 encoding";
+  out.resize(size);
+  return out;
+}
+
 TempDir::TempDir() {
   static std::atomic<int> n{0};
   path_ = fs::temp_directory_path() / ("fonts_test_" + std::to_string(getpid()) + "_" + std::to_string(n++));
@@ -49,9 +118,10 @@ const fs::path& global_fixture_dir() {
   static TempDir* dir = [] {
     auto* d = new TempDir();
     d->add({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf",
-            "NotoNaskhArabic-Regular.ttf", "NotoNaskhArabic-Bold.ttf", "Amiri-Regular.ttf", "NotoSansHebrew-Regular.ttf",
-            "NotoSansThai-Regular.ttf", "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
-            "LiberationSerif-Regular.ttf", "Carlito-Regular.ttf", "NotoSansSymbols2-Regular.ttf"});
+            "NotoNaskhArabic-Regular.ttf", "NotoNaskhArabic-Bold.ttf", "Amiri-Regular.ttf",
+            "NotoSansHebrew-Regular.ttf", "NotoSansThai-Regular.ttf", "LiberationSans-Regular.ttf",
+            "LiberationSans-Bold.ttf", "LiberationSerif-Regular.ttf", "Carlito-Regular.ttf",
+            "NotoSansSymbols2-Regular.ttf"});
     return d;
   }();
   return dir->path();

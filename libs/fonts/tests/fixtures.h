@@ -13,6 +13,13 @@ namespace fonts_test {
 std::filesystem::path system_font(const std::string& name);
 std::vector<uint8_t> read_file(const std::filesystem::path& p);
 
+// A collection of `n` faces that all point at one copy of the font.
+std::vector<uint8_t> collection_of(const std::vector<uint8_t>& font, uint32_t n);
+
+// The font as WOFF (every table compressed) and as WOFF2.
+std::vector<uint8_t> to_woff(const std::vector<uint8_t>& font);
+std::vector<uint8_t> to_woff2(const std::vector<uint8_t>& font);
+
 // A fresh temporary folder, removed when the value goes away.
 class TempDir {
  public:

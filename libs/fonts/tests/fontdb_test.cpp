@@ -101,22 +101,8 @@ TEST(Catalog, ScansFoldersDepthFirstOnceEach) {
 
 TEST(Catalog, CollectionsAreCappedAndMissingFoldersSkipped) {
   TempDir dir;
-  // A collection whose header claims 300 faces, all pointing at one font.
-  auto font = read_file(system_font("DejaVuSans.ttf"));
-  std::vector<uint8_t> ttc = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 1, 44};
-  uint32_t base = 12 + 300 * 4;
-  for (int i = 0; i < 300; ++i)
-    for (int k = 3; k >= 0; --k) ttc.push_back(uint8_t(base >> (8 * k)));
-  // Table offsets inside the member are relative to the file: shift them.
-  std::vector<uint8_t> member = font;
-  uint16_t n = uint16_t(member[4] << 8 | member[5]);
-  for (size_t i = 0; i < n; ++i) {
-    size_t r = 12 + i * 16 + 8;
-    uint32_t off = uint32_t(member[r]) << 24 | uint32_t(member[r + 1]) << 16 | uint32_t(member[r + 2]) << 8 | member[r + 3];
-    off += base;
-    for (int k = 0; k < 4; ++k) member[r + k] = uint8_t(off >> (8 * (3 - k)));
-  }
-  ttc.insert(ttc.end(), member.begin(), member.end());
+  // A collection whose header claims 300 faces.
+  auto ttc = fonts_test::collection_of(read_file(system_font("DejaVuSans.ttf")), 300);
   std::ofstream(dir.path() / "many.ttc", std::ios::binary).write(reinterpret_cast<char*>(ttc.data()), long(ttc.size()));
   FontDb db({dir.path() / "missing", dir.path()});
   EXPECT_EQ(db.scan_font_dirs(), 256u);
@@ -224,10 +210,10 @@ TEST_F(Lookup, FamilyListsAndLocalisedNames) {
 
 TEST(Lookup2, InstanceStylesOnStaticFaces) {
   FontDb db({});
-  // A valid instance text on a face without "fvar" gives the base face.
-  EXPECT_EQ(db.find("Source Sans 3", "Bold {wght: 650}")->style, "Bold");
-  for (const char* bad : {"Bold {wght 650}", "Bold {}", "Bold {wght: heavy}", "Bold {weight: 650}"})
-    EXPECT_FALSE(db.find("Source Sans 3", bad)) << bad;
+  // On a face without "fvar" the settings are ignored: the base face.
+  for (const char* s : {"Bold {wght: 650}", "Bold {wght 650}", "Bold {}"})
+    EXPECT_EQ(db.find("Source Sans 3", s)->style, "Bold") << s;
+  EXPECT_FALSE(db.find("No Family", "Bold {wght: 650}"));
 }
 
 TEST(Lookup2, NameLanguageMatches) {

@@ -16,16 +16,11 @@ TEST(Unit, NumberAndFormat) {
     float pt;
     const char* want;
   } cases[] = {
-      {Unit::inches, '.', 72, "1"},
-      {Unit::inches, '.', 90, "1.25"},
-      {Unit::centimeters, ',', 36, "1,27"},
-      {Unit::millimeters, '.', 1, "0.35"},
-      {Unit::picas, '.', 1000, "83.33"},
-      {Unit::points, '.', -0.001f, "0"},
-      {Unit::points, '.', nan, "0"},
-      {Unit::centimeters, '.', inf, "0"},
-      {Unit::points, '.', -12.5f, "-12.5"},
-      {Unit::points, U'\u066B', 10.5f, "10\u066B5"},
+      {Unit::inches, '.', 72, "1"},         {Unit::inches, '.', 90, "1.25"},
+      {Unit::centimeters, ',', 36, "1,27"}, {Unit::millimeters, '.', 1, "0.35"},
+      {Unit::picas, '.', 1000, "83.33"},    {Unit::points, '.', -0.001f, "0"},
+      {Unit::points, '.', nan, "0"},        {Unit::centimeters, '.', inf, "0"},
+      {Unit::points, '.', -12.5f, "-12.5"}, {Unit::points, U'\u066B', 10.5f, "10\u066B5"},
   };
   for (const auto& c : cases) EXPECT_EQ(number(c.u, c.sep, c.pt), c.want) << c.pt;
   EXPECT_EQ(format_with(Unit::inches, '.', 72), "1\"");

@@ -28,12 +28,10 @@ TEST(Region, FromTag) {
     const char* language;
     const char* country;
   } cases[] = {
-      {"en_US.UTF-8@euro", "en", "US"}, {"C.UTF-8", "en", "US"},     {"zh-Hans-CN", "zh", "CN"},
-      {"sr-Latn", "sr", ""},            {"en-x-private", "en", "US"}, {"deu_DE", "deu", "DE"},
-      {"english", "en", "US"},          {"fr_CA", "fr", "CA"},        {"es-419", "es", "419"},
-      {"  POSIX ", "en", "US"},         {"", "en", "US"},             {"DE-at", "de", "AT"},
-      {"ca-ES-valencia", "ca", "ES"},   {"1a-US", "en", "US"},        {"de-1234-CH", "de", "CH"},
-      {"ar@latin", "ar", ""},
+      {"en_US.UTF-8@euro", "en", "US"}, {"C.UTF-8", "en", "US"},  {"zh-Hans-CN", "zh", "CN"}, {"sr-Latn", "sr", ""},
+      {"en-x-private", "en", "US"},     {"deu_DE", "deu", "DE"},  {"english", "en", "US"},    {"fr_CA", "fr", "CA"},
+      {"es-419", "es", "419"},          {"  POSIX ", "en", "US"}, {"", "en", "US"},           {"DE-at", "de", "AT"},
+      {"ca-ES-valencia", "ca", "ES"},   {"1a-US", "en", "US"},    {"de-1234-CH", "de", "CH"}, {"ar@latin", "ar", ""},
   };
   for (const auto& c : cases) {
     Region r = Region::from_tag(c.tag);
@@ -62,7 +60,7 @@ TEST(Region, PaperMeasurementDecimal) {
   struct Case {
     const char* tag;
     char sep;
-  } cases[] = {{"en-ZA", ','}, {"en-GB", '.'}, {"de-CH", '.'}, {"de-AT", ','}, {"es-MX", '.'},
+  } cases[] = {{"en-ZA", ','}, {"en-GB", '.'},  {"de-CH", '.'}, {"de-AT", ','}, {"es-MX", '.'},
                {"es-ES", ','}, {"es-419", '.'}, {"pt-BR", ','}, {"ja-JP", '.'}, {"es", ','},
                {"it-CH", '.'}, {"it", ','},     {"de-LI", '.'}, {"ar-EG", '.'}};
   for (const auto& c : cases) EXPECT_EQ(Region::from_tag(c.tag).decimal(), c.sep) << c.tag;
@@ -76,8 +74,8 @@ TEST(Region, FromLocaleVars) {
   EXPECT_FALSE(r.is_imperial());
   EXPECT_EQ(r.decimal(), ',');
 
-  r = Region::from_locale_vars(
-      env({{"LC_ALL", "fr_FR.UTF-8"}, {"LANG", "de_DE.UTF-8"}, {"LC_PAPER", "en_US.UTF-8"}}), preferred("en"));
+  r = Region::from_locale_vars(env({{"LC_ALL", "fr_FR.UTF-8"}, {"LANG", "de_DE.UTF-8"}, {"LC_PAPER", "en_US.UTF-8"}}),
+                               preferred("en"));
   EXPECT_EQ(r, Region::from_tag("fr_FR"));
   EXPECT_EQ(r.paper().name, "A4");
 
@@ -94,6 +92,14 @@ TEST(Region, FromLocaleVars) {
 }
 
 TEST(Region, UsableLocale) {
-  for (const char* v : {"", "  ", "C", "c", "POSIX", "posix", "C.UTF-8", " C.utf8 "}) EXPECT_FALSE(usable_locale(v)) << v;
+  for (const char* v : {"", "  ", "C", "c", "POSIX", "posix", "C.UTF-8", " C.utf8 "})
+    EXPECT_FALSE(usable_locale(v)) << v;
   for (const char* v : {"en_US.UTF-8", "c.UTF-8", "de", "Ca"}) EXPECT_TRUE(usable_locale(v)) << v;
+}
+
+TEST(Region, NumericLocaleTag) {
+  EXPECT_EQ(numeric_locale_tag(env({{"LC_ALL", "fr_FR"}, {"LC_NUMERIC", "de_DE"}}), nullptr), "fr_FR");
+  EXPECT_EQ(numeric_locale_tag(env({{"LC_ALL", "C"}, {"LC_NUMERIC", "de_DE"}}), nullptr), "de_DE");
+  EXPECT_EQ(numeric_locale_tag(env({{"LANG", "POSIX"}}), preferred("ar_EG")), "ar_EG");
+  EXPECT_EQ(numeric_locale_tag(env({}), preferred(std::nullopt)), std::nullopt);
 }
