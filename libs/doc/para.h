@@ -358,6 +358,16 @@ class Paragraph {
   void append(Paragraph other);
   std::expected<void, DocError> format(size_t a, size_t b, const std::function<void(CharProps&)>& change);
 
+  // Caret stops, Backspace, words and sentences at a byte offset (clamped to
+  // the text and moved back to a character boundary); doc/words.h.
+  size_t next_boundary(size_t off) const;
+  size_t prev_boundary(size_t off) const;
+  size_t backspace_from(size_t off) const;
+  size_t word_start(size_t off) const;
+  size_t word_end(size_t off) const;
+  std::pair<size_t, size_t> word_at(size_t off) const;
+  std::pair<size_t, size_t> sentence_at(size_t off) const;
+
   // Equality ignores stamp and auto_dir.
   bool operator==(const Paragraph& o) const {
     return text == o.text && runs == o.runs && props == o.props && mark == o.mark && objects == o.objects &&
