@@ -90,6 +90,15 @@ std::string Path::text() const {
   return s;
 }
 
+std::string Path::debug_text() const {
+  std::string s = "Path([";
+  for (size_t i = 0; i < ix.size(); ++i) {
+    if (i) s += ", ";
+    s += std::to_string(ix[i]);
+  }
+  return s + "])";
+}
+
 namespace edit {
 std::pair<Pos, Pos> order(const Pos& a, const Pos& b) {
   if (b < a) return {b, a};

@@ -174,6 +174,8 @@ struct Path {
   size_t size() const { return ix.size(); }
   // "3/0/1/2"
   std::string text() const;
+  // "Path([3, 0, 1, 2])"
+  std::string debug_text() const;
   auto operator<=>(const Path&) const = default;
   bool operator==(const Path&) const = default;
 };

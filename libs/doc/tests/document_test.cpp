@@ -66,6 +66,7 @@ TEST(Paths, ResolutionAndErrors) {
   EXPECT_EQ(d.para_mut(StoryRef::part(99), Path{0}).error().message(), "no story Part(99)");
   EXPECT_EQ(d.para_mut(StoryRef::body(), Path{5}).error().message(), "no paragraph at 5");
   EXPECT_EQ(d.para(StoryRef::body(), Path{})->text, "a");
+  EXPECT_EQ((Path{3, 0, 1, 2}).debug_text(), "Path([3, 0, 1, 2])");
   d.body.insert(d.body.begin() + 1, BlockRef(table_block(1, 2, {"x", "y"})));
   EXPECT_EQ(d.para(StoryRef::body(), Path{1, 0, 1, 0})->text, "y");
   auto paths = d.para_paths(StoryRef::body());
