@@ -434,3 +434,41 @@ TEST(Numbering, LabelsAndKinds) {
   EXPECT_TRUE(f.find_kind(ListKind{ListKind::Tag::Numbered, 0}));
   EXPECT_FALSE(f.find_kind(ListKind{ListKind::Tag::LowerLetterDot, 0}));
 }
+
+TEST(Controls, WrapOrphansAndBalance) {
+  // Two orphan openings in a table's wrap and a lone closing of another table.
+  Table t = Table::make(1, 1, 10);
+  t.controls.open = {ContentControl::make(control_kind::RichText{}), ContentControl::make(control_kind::Text{})};
+  Table v = Table::make(1, 1, 10);
+  v.controls.close = 1;
+  Blocks blocks{BlockRef(Block{v}), BlockRef(Block{t}), para_block(Paragraph::with_text("x", {}))};
+  std::vector<std::pair<Path, size_t>> marks;
+  std::vector<std::tuple<Path, size_t, bool>> wraps;
+  orphans(blocks, {}, 0, marks, wraps);
+  ASSERT_EQ(wraps.size(), 3u);
+  Blocks snapshot = blocks;
+  balance_blocks(blocks);
+  EXPECT_TRUE(blocks[1]->table()->controls.open.empty());
+  EXPECT_EQ(blocks[0]->table()->controls.close, 0u);
+  EXPECT_EQ(snapshot[1]->table()->controls.open.size(), 2u);
+  // A wrap opening closed by a later end mark pairs, without giving a range.
+  Document d = doc_of({});
+  Table w = Table::make(1, 1, 10);
+  w.controls.open = {ContentControl::make(control_kind::RichText{})};
+  d.body.push_back(BlockRef(Block{w}));
+  d.body.push_back(para_block(Paragraph::with_text("", {})));
+  ASSERT_TRUE(d.insert_object(Pos::body(1, 0), cend(), {}));
+  marks.clear();
+  wraps.clear();
+  orphans(d.body, {}, 0, marks, wraps);
+  EXPECT_TRUE(marks.empty() && wraps.empty());
+  EXPECT_TRUE(d.control_ranges(StoryRef::body()).empty());
+  // Three orphan marks in one paragraph go last first.
+  Document o = doc_of({"abc"});
+  for (uint64_t off : {3, 1, 0}) ASSERT_TRUE(o.insert_object(Pos::body(0, off), cend(), {}));
+  marks.clear();
+  wraps.clear();
+  orphans(o.body, {}, 0, marks, wraps);
+  EXPECT_EQ(o.remove_orphans(StoryRef::body(), marks, wraps), 3u);
+  EXPECT_EQ(o.body[0]->para()->text, "abc");
+}
