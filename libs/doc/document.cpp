@@ -321,7 +321,9 @@ SectionProps& Document::section_mut(size_t block) {
       break;
     }
   if (k == s.size() - 1) return lastSection;
-  return *block_mut(body[s[k].first]).para()->section;
+  Paragraph& p = *block_mut(body[s[k].first]).para();
+  p.restamp();  // its section is about to change
+  return *p.section;
 }
 
 }  // namespace folimo::doc

@@ -89,6 +89,12 @@ TEST(Paths, ClampAndRanges) {
   EXPECT_EQ(s[0].first, 3u);
   EXPECT_EQ(d.section_index_of(99), 0u);
   EXPECT_EQ(&d.section_mut(99), &d.lastSection);
+  d.para_mut(StoryRef::body(), Path{1}).value()->section = SectionProps{};
+  Document snap = d;
+  auto stamp = d.body[1]->para()->stamp;
+  d.section_mut(0).pageW = 100;
+  EXPECT_NE(d.body[1]->para()->stamp, stamp);
+  EXPECT_EQ(snap.body[1]->para()->section->pageW, 612);
   auto [a, b] = edit::order(Pos{StoryRef::part(1), Path{0}, 0}, Pos::body(5, 5));
   EXPECT_TRUE(a.story.is_body());
   EXPECT_EQ(edit::order(Pos::body(1, 0), Pos{StoryRef::body(), Path{1, 0, 0, 0}, 0}).first.path, (Path{1}));
