@@ -5,11 +5,11 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "base/num.h"
 #include "base/utf8.h"
+#include "doc/symbol_fonts.h"
 #include "fonts/script.h"
 
 namespace folimo::fonts {
@@ -39,8 +39,6 @@ bool has_rtl(std::string_view text) {
   }
   return false;
 }
-
-std::atomic<SymbolTableLookup> g_symbol_lookup{nullptr};
 
 }  // namespace
 
@@ -150,19 +148,12 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
   return out;
 }
 
-void set_symbol_table_lookup(SymbolTableLookup lookup) { g_symbol_lookup.store(lookup); }
-
-std::optional<SymbolTable> symbol_table(std::string_view family) {
-  SymbolTableLookup l = g_symbol_lookup.load();
-  return l ? l(family) : std::nullopt;
-}
-
 char32_t SymbolRun::show(char32_t c) const {
   if (genuine) {
     if (face->covers(c)) return c;
     if (c >= 0x20 && c <= 0xFF && face->covers(c + 0xF000)) return c + 0xF000;
   }
-  auto table = symbol_table(family);
+  const doc::symbol_fonts::SymbolTable* table = doc::symbol_fonts::table(family);
   if (!table) return c;
   size_t idx;
   if (c >= 0xF020 && c <= 0xF0FF)

@@ -55,14 +55,6 @@ std::vector<ShapedGlyph> shape_run(const FontFace& face, std::string_view text, 
 std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, std::span<const Feature> features,
                                    const CharHook& hook, bool rtl);
 
-// The symbol-font table of a family: 224 Unicode values for the codes 0x20 to
-// 0xFF (0 where none). The document model owns the tables; it installs its
-// lookup here at start-up. Without one, no family has a table.
-using SymbolTable = std::span<const uint32_t, 224>;
-using SymbolTableLookup = std::optional<SymbolTable> (*)(std::string_view family);
-void set_symbol_table_lookup(SymbolTableLookup lookup);
-std::optional<SymbolTable> symbol_table(std::string_view family);
-
 // The symbol-font context of one run of paragraph text.
 struct SymbolRun {
   std::string family;
