@@ -3,6 +3,8 @@
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +184,31 @@ char32_t SymbolRun::show(char32_t c) const {
   if (face->covers(u) || db.fallback_styled(u, face->id, false, false)) return u;
   if (!face->covers(alt) && !db.fallback_styled(alt, face->id, false, false)) return u;
   return alt;
+}
+
+char32_t upper_first(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  UChar in[2];
+  int32_t n = 0;
+  U16_APPEND_UNSAFE(in, n, UChar32(c));
+  UChar out[8];
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t len = u_strToUpper(out, 8, in, n, "", &err);
+  if (U_FAILURE(err) || len <= 0) return c;
+  UChar32 first;
+  int32_t i = 0;
+  U16_NEXT(out, i, len, first);
+  return char32_t(first);
+}
+
+CharHook paragraph_hook(std::optional<SymbolRun> symbol, bool caps) {
+  return [symbol = std::move(symbol), caps](char32_t c) -> char32_t {
+    if (symbol) {
+      char32_t m = symbol->show(c);
+      if (m != c) return m;
+    }
+    return caps ? upper_first(c) : c;
+  };
 }
 
 }  // namespace folimo::fonts

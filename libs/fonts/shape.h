@@ -65,4 +65,11 @@ struct SymbolRun {
   char32_t show(char32_t c) const;
 };
 
+// The hook of paragraph text: a symbol run's remapping when it changes the
+// character, else (with `caps`) the first character of the upper-case mapping.
+CharHook paragraph_hook(std::optional<SymbolRun> symbol, bool caps);
+
+// The first character of the full upper-case mapping of `c`.
+char32_t upper_first(char32_t c);
+
 }  // namespace folimo::fonts

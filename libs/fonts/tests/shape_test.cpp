@@ -88,6 +88,23 @@ TEST_F(Shaping, HookMapsCharactersButKeepsClusters) {
   EXPECT_EQ(clusters(g), (std::vector<size_t>{0, 1}));
 }
 
+TEST_F(Shaping, ParagraphHookUpperCasesTheFirstCharacter) {
+  auto hook = paragraph_hook(std::nullopt, true);
+  EXPECT_EQ(hook(U'a'), U'A');
+  EXPECT_EQ(hook(U'\u00E9'), U'\u00C9');
+  EXPECT_EQ(hook(U'\u00DF'), U'S');
+  EXPECT_EQ(hook(U'1'), U'1');
+  EXPECT_EQ(paragraph_hook(std::nullopt, false)(U'a'), U'a');
+  auto g = shape(*latin, "\u00DFa", {}, hook);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].glyph_id, latin->glyph_for(U'S'));
+  EXPECT_EQ(clusters(g), (std::vector<size_t>{0, 2}));
+  // A symbol run's remapping comes first.
+  auto sym = paragraph_hook(SymbolRun{"Wingdings", FaceRef::of(latin), false}, true);
+  EXPECT_NE(sym(U'J'), U'J');
+  EXPECT_EQ(sym(U'\u0101'), U'\u0100');
+}
+
 TEST_F(Shaping, KerningCanBeTurnedOff) {
   // "AV" kerns in DejaVu Sans.
   auto on = shape(*latin, "AV", {}, identity_hook);
