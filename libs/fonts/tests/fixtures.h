@@ -40,6 +40,9 @@ struct Axis {
 std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vector<NameRec>& names,
                                 const std::vector<Axis>& axes = {}, const std::vector<Instance>& instances = {});
 
+// The font with one table grown to `length` bytes (zero padding).
+std::vector<uint8_t> pad_table(const std::vector<uint8_t>& font, const char* tag, size_t length);
+
 // A fresh temporary folder, removed when the value goes away.
 class TempDir {
  public:
