@@ -169,6 +169,16 @@ std::vector<uint8_t> pad_table(const std::vector<uint8_t>& font, const char* tag
   return assemble(rd32(font, 0), std::move(tables));
 }
 
+std::vector<uint8_t> patch16(const std::vector<uint8_t>& font, const char* tag, size_t offset, uint16_t value) {
+  Tables tables = tables_of(font);
+  for (auto& [t, data] : tables)
+    if (t == tag4(tag)) {
+      data.at(offset) = uint8_t(value >> 8);
+      data.at(offset + 1) = uint8_t(value);
+    }
+  return assemble(rd32(font, 0), std::move(tables));
+}
+
 std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vector<NameRec>& names,
                                 const std::vector<Axis>& axes, const std::vector<Instance>& instances) {
   Tables tables;

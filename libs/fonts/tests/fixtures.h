@@ -43,6 +43,9 @@ std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vec
 // The font with one table grown to `length` bytes (zero padding).
 std::vector<uint8_t> pad_table(const std::vector<uint8_t>& font, const char* tag, size_t length);
 
+// The font with a big-endian 16-bit field of one table set to `value`.
+std::vector<uint8_t> patch16(const std::vector<uint8_t>& font, const char* tag, size_t offset, uint16_t value);
+
 // A fresh temporary folder, removed when the value goes away.
 class TempDir {
  public:
