@@ -129,13 +129,22 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
     ~Buffer() { hb_buffer_destroy(b); }
   } tls;
   hb_buffer_t* buf = tls.b;
+  auto* plain = hook.target<char32_t (*)(char32_t)>();
+  bool identity = plain && *plain == identity_hook;
   for (auto [start, end] : script::script_runs(text)) {
     hb_buffer_clear_contents(buf);
-    hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
-    for (size_t i = start; i < end;) {
-      Char c = char_at(text, i);
-      hb_buffer_add(buf, hook(c.cp), unsigned(i));
-      i += c.len;
+    size_t base = 0;
+    if (identity) {
+      // Unmapped text goes in whole; clusters come back relative to the run.
+      hb_buffer_add_utf8(buf, text.data() + start, int(end - start), 0, int(end - start));
+      base = start;
+    } else {
+      hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+      for (size_t i = start; i < end;) {
+        Char c = char_at(text, i);
+        hb_buffer_add(buf, hook(c.cp), unsigned(i));
+        i += c.len;
+      }
     }
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -144,7 +153,7 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
     for (unsigned k = 0; k < n; ++k)
-      out.push_back({info[k].cluster, info[k].codepoint, pos[k].x_advance, pos[k].x_offset, pos[k].y_offset});
+      out.push_back({base + info[k].cluster, info[k].codepoint, pos[k].x_advance, pos[k].x_offset, pos[k].y_offset});
   }
   hb_buffer_clear_contents(buf);
   return out;

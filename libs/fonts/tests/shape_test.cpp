@@ -88,6 +88,14 @@ TEST_F(Shaping, HookMapsCharactersButKeepsClusters) {
   EXPECT_EQ(clusters(g), (std::vector<size_t>{0, 1}));
 }
 
+TEST_F(Shaping, IdentityHookAndMappingHooksAgree) {
+  auto same = [](char32_t c) { return c; };
+  for (std::string text : {std::string("abc \u0627\u0644\u0633 def"), std::string("a\xFF\xC3(b\xE2\x82"),
+                           std::string("\u05D0\u0301x \u4E2D\u3042")}) {
+    EXPECT_EQ(shape(*latin, text, {}, identity_hook), shape(*latin, text, {}, same)) << text;
+  }
+}
+
 TEST_F(Shaping, ParagraphHookUpperCasesTheFirstCharacter) {
   auto hook = paragraph_hook(std::nullopt, true);
   EXPECT_EQ(hook(U'a'), U'A');
