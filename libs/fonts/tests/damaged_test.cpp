@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "fixtures.h"
@@ -51,6 +52,26 @@ TEST(DamagedFonts, EveryReaderSurvivesCorruption) {
     }
   }
   EXPECT_GT(made, 200);  // most damaged files still make faces to read
+}
+
+// Damaged files in the font folders are skipped by the scan and by fallback.
+TEST(DamagedFonts, CatalogueAndFallbackSkipThem) {
+  std::mt19937 rng(777);
+  fonts_test::TempDir dir;
+  auto base = read_file(system_font("NotoSansThai-Regular.ttf"));
+  for (int i = 0; i < 40; ++i) {
+    std::vector<uint8_t> bytes = base;
+    for (int k = 0; k < 8; ++k) bytes[rng() % std::min<size_t>(bytes.size(), 400)] = uint8_t(rng());
+    if (i % 5 == 0) bytes.resize(rng() % 64);
+    std::ofstream(dir.path() / ("f" + std::to_string(i) + ".ttf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  }
+  FontDb db({dir.path()});
+  db.ensure_catalog();
+  for (auto& f : db.families()) (void)db.face(f, "Bold");
+  (void)db.fallback_styled(U'\u0E01', 0, false, false);
+  (void)db.fallback_styled(U'\u0E02', 0, true, false);
+  SUCCEED();
 }
 
 }  // namespace
