@@ -169,6 +169,16 @@ std::vector<uint8_t> pad_table(const std::vector<uint8_t>& font, const char* tag
   return assemble(rd32(font, 0), std::move(tables));
 }
 
+std::vector<uint8_t> with_tables(const std::vector<uint8_t>& font,
+                                 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra) {
+  Tables tables = tables_of(font);
+  for (auto& [tag, data] : extra) {
+    std::erase_if(tables, [&](auto& t) { return t.first == tag4(tag.c_str()); });
+    tables.push_back({tag4(tag.c_str()), data});
+  }
+  return assemble(rd32(font, 0), std::move(tables));
+}
+
 std::vector<uint8_t> patch16(const std::vector<uint8_t>& font, const char* tag, size_t offset, uint16_t value) {
   Tables tables = tables_of(font);
   for (auto& [t, data] : tables)
