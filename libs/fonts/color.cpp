@@ -1,5 +1,5 @@
-// Colour glyphs: COLR paint graphs and layers walked through FreeType and
-// recorded as operations; bitmap strikes placed in font units.
+// Colour glyphs: COLR paint graphs and layers recorded as operations; bitmap
+// strikes (through FreeType) placed in font units.
 #include "fonts/color.h"
 
 #include <ft2build.h>
