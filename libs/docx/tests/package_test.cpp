@@ -36,6 +36,8 @@ TEST(PackageOpen, ReadsPartsAndNames) {
   EXPECT_EQ(*p.get("WORD/Document.xml"), "<w:document/>");
   EXPECT_EQ(p.get("word/other.xml"), nullptr);
   EXPECT_TRUE(open_ok(zipfix::build({zipfix::stored("only/", "")})).parts().empty());
+  // Names without the UTF-8 flag are code page 437.
+  EXPECT_EQ(*open_ok(zipfix::build({zipfix::stored("caf\x82.xml", "e")})).get("caf\xC3\xA9.xml"), "e");
 }
 
 TEST(PackageOpen, RefusesAndSkips) {
