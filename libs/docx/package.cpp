@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/log.h"
 #include "base/utf8.h"
-#include "docx/log.h"
 
 namespace folimo::docx::package {
 namespace {
@@ -106,24 +106,26 @@ std::expected<Package, DocxError> Package::open(std::string_view archive) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za.get(), i, ZIP_FL_ENC_STRICT, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: {}", i, zip_strerror(za.get())));
+      base::log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: {}", i, zip_strerror(za.get())));
       continue;
     }
     // Our own checks come before libzip reads anything.
     if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: compression method {} is not supported", i,
+      base::log::warn(kLog,
+                      fmt::format("docx: skipping unreadable zip entry {}: compression method {} is not supported", i,
                                   st.comp_method));
       continue;
     }
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: the entry is encrypted", i));
+      base::log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: the entry is encrypted", i));
       continue;
     }
     std::string_view raw = st.name;
     if (!raw.empty() && (raw.back() == '/' || raw.back() == '\\')) continue;
     std::string name(strip_slashes(raw));
     if (climbs_out(name) || !base::utf8::is_valid(name)) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: the name {:?} is not a part name", i, raw));
+      base::log::warn(kLog,
+                      fmt::format("docx: skipping unreadable zip entry {}: the name {:?} is not a part name", i, raw));
       continue;
     }
     uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
@@ -131,7 +133,7 @@ std::expected<Package, DocxError> Package::open(std::string_view archive) {
       return std::unexpected(DocxError::limit(fmt::format("part {} declares {} bytes", name, declared)));
     std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(za.get(), i, 0));
     if (!f) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: {}", i, zip_strerror(za.get())));
+      base::log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: {}", i, zip_strerror(za.get())));
       continue;
     }
     uint64_t allowance = std::min(kMaxPartBytes, total >= kMaxPackageBytes ? 0 : kMaxPackageBytes - total);
@@ -143,7 +145,7 @@ std::expected<Package, DocxError> Package::open(std::string_view archive) {
       uint64_t want = std::min<uint64_t>(sizeof buf, allowance + 1 - data.size());
       zip_int64_t got = zip_fread(f.get(), buf, want);
       if (got < 0) {
-        log::warn(kLog, fmt::format("docx: zip entry {} unreadable: {}", name, zip_file_strerror(f.get())));
+        base::log::warn(kLog, fmt::format("docx: zip entry {} unreadable: {}", name, zip_file_strerror(f.get())));
         failed = true;
         break;
       }
@@ -211,7 +213,7 @@ Rels Package::rels(std::string_view source) const {
   if (!b) return out;
   auto root = xml::parse_ns(*b);
   if (!root) {
-    log::warn(kLog, fmt::format("docx: ignoring unreadable relationships {}: {}", rn, root.error().message()));
+    base::log::warn(kLog, fmt::format("docx: ignoring unreadable relationships {}: {}", rn, root.error().message()));
     return out;
   }
   for (const xml::El* e : root->els()) {
@@ -236,7 +238,7 @@ ContentTypes ContentTypes::read(const Package& pkg) {
   if (!b) return ct;
   auto root = xml::parse_ns(*b);
   if (!root) {
-    log::warn(kLog, fmt::format("docx: ignoring unreadable [Content_Types].xml: {}", root.error().message()));
+    base::log::warn(kLog, fmt::format("docx: ignoring unreadable [Content_Types].xml: {}", root.error().message()));
     return ct;
   }
   for (const xml::El* e : root->els()) {

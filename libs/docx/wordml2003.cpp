@@ -8,9 +8,9 @@
 #include <charconv>
 #include <set>
 
+#include "base/log.h"
 #include "base/utf8.h"
 #include "docx/base64.h"
-#include "docx/log.h"
 
 namespace folimo::docx::wordml2003 {
 namespace {
@@ -339,7 +339,7 @@ std::expected<void, DocxError> Conv::collect_media(const El& el, size_t depth, u
     while (b.ends_with('=')) b.remove_suffix(1);
     auto bytes = base64::decode_unpadded(b);
     if (!bytes) {
-      log::warn(kLog, fmt::format("wordml2003: skipping picture {}: invalid base64", *name));
+      base::log::warn(kLog, fmt::format("wordml2003: skipping picture {}: invalid base64", *name));
       return {};
     }
     total = std::min<uint64_t>(total + bytes->size(), kMaxPictureBytes + 1);

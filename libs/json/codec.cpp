@@ -1,7 +1,9 @@
 #include "json/codec.h"
 
 #include <fmt/format.h>
+
 #include <charconv>
+#include "base/utf8.h"
 
 namespace folimo::json {
 
@@ -20,7 +22,7 @@ bool read_int_key(Reader& r, std::string_view key, uint64_t hi, std::string_view
   return true;
 }
 
-bool read_variant_name(Reader& r, std::string& name, size_t& at) {
+bool read_variant_name(Reader& r, std::string& name, size_t& at, bool empty_object) {
   Kind k = r.peek();
   if (k == Kind::Error) return false;
   at = r.pos();
@@ -32,9 +34,35 @@ bool read_variant_name(Reader& r, std::string& name, size_t& at) {
   if (!r.next_key(key)) return r.ok() && r.fail_at(r.pos() - 1, msg::invalid_length(0, kVariantIdentifier));
   at = r.key_start();
   name.assign(key);
-  if (!r.read_null()) return false;
+  if (empty_object && r.peek() == Kind::Object) {
+    r.begin_object();
+    if (r.next_key(key)) return r.fail_at(r.key_start(), msg::invalid_length(1, "an empty map"));
+    if (!r.ok()) return false;
+  } else if (!r.read_null()) {
+    return false;
+  }
   if (r.next_key(key)) return r.fail_at(r.key_start(), msg::invalid_length(2, kVariantIdentifier));
   return r.ok();
+}
+
+void Codec<char32_t>::write(Writer& w, char32_t c) {
+  std::string s;
+  base::utf8::append(s, c);
+  w.string(s);
+}
+
+bool Codec<char32_t>::read(Reader& r, char32_t& c) {
+  constexpr std::string_view kCharacter = "a character";
+  Kind k = r.peek();
+  if (k == Kind::Error) return false;
+  if (k != Kind::String) return r.type_error(kCharacter);
+  const size_t at = r.pos();
+  std::string_view s;
+  if (!r.read_string_view(s)) return false;
+  auto d = base::utf8::decode(s, 0);
+  if (!d || d->len != s.size()) return r.fail_at(at, msg::invalid_value(fmt::format("string \"{}\"", s), kCharacter));
+  c = d->cp;
+  return true;
 }
 
 bool read_tag(Reader& r, std::string& name, size_t& at) {

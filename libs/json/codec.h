@@ -106,6 +106,13 @@ struct Codec<std::string> {
   static bool read(Reader& r, std::string& v) { return r.read_string(v); }
 };
 
+// One character, as a string holding exactly that character.
+template <>
+struct Codec<char32_t> {
+  static void write(Writer& w, char32_t c);
+  static bool read(Reader& r, char32_t& c);
+};
+
 // ---- Defaults --------------------------------------------------------------
 
 // The value a read starts from: json_default(const T*) when the type has
@@ -361,20 +368,25 @@ bool enum_from_name(std::string_view s, E& v) {
 inline constexpr std::string_view kVariantIdentifier = "variant identifier";
 
 // Reads the name of a unit variant: a string, or a one-key object whose value
-// is null ({"insert": null}). Gives the name and the offset where it stood.
-bool read_variant_name(Reader& r, std::string& name, size_t& at);
+// is null ({"insert": null}), or also an empty object when `empty_object`.
+// Gives the name and the offset where it stood.
+bool read_variant_name(Reader& r, std::string& name, size_t& at, bool empty_object = false);
 
-template <NamedEnum E>
-struct Codec<E> {
+// An enumeration as its name; `EmptyObject` also reads {"name": {}}.
+template <NamedEnum E, bool EmptyObject = false>
+struct EnumCodec {
   static void write(Writer& w, E v) { w.string(enum_name(v)); }
   static bool read(Reader& r, E& v) {
     std::string name;
     size_t at;
-    if (!read_variant_name(r, name, at)) return false;
+    if (!read_variant_name(r, name, at, EmptyObject)) return false;
     if (!enum_from_name(name, v)) return r.fail_at(at, msg::unknown_variant(name, enum_names<E>()));
     return true;
   }
 };
+
+template <NamedEnum E>
+struct Codec<E> : EnumCodec<E> {};
 
 // ---- Records ---------------------------------------------------------------
 
@@ -397,6 +409,9 @@ struct FieldInfo {
   bool (*present)(const R&) = nullptr;  // nullptr: always written
   void (*write)(Writer&, const R&) = nullptr;
   bool (*read)(Reader&, R&) = nullptr;  // nullptr: written only, skipped on reading
+  // Sets the field when its key was absent, for members whose type has a
+  // reading default of its own; nullptr: the record's default stands.
+  void (*absent)(R&) = nullptr;
 };
 
 template <class R>
@@ -456,6 +471,17 @@ constexpr bool (*present_fn())(const record_of<M>&) {
   }
 }
 
+template <auto M>
+constexpr void (*absent_fn())(record_of<M>&) {
+  using T = member_of<M>;
+  if constexpr (requires(const T* p) {
+                  { json_default(p) } -> std::convertible_to<T>;
+                })
+    return [](record_of<M>& r) { r.*M = default_of<T>(); };
+  else
+    return nullptr;
+}
+
 // A field of record R stored in member M and written by codec C.
 template <auto M, When W = When::Always, class C = Codec<member_of<M>>>
 constexpr FieldInfo<record_of<M>> field(std::string_view key, Need need = Need::Default) {
@@ -466,6 +492,7 @@ constexpr FieldInfo<record_of<M>> field(std::string_view key, Need need = Need::
       present_fn<M, W>(),
       [](Writer& w, const R& r) { C::write(w, r.*M); },
       [](Reader& rd, R& r) { return C::read(rd, r.*M); },
+      absent_fn<M>(),
   };
 }
 
@@ -479,6 +506,7 @@ constexpr FieldInfo<record_of<M>> field_if(std::string_view key, Need need = Nee
       Pred,
       [](Writer& w, const R& r) { C::write(w, r.*M); },
       [](Reader& rd, R& r) { return C::read(rd, r.*M); },
+      absent_fn<M>(),
   };
 }
 
@@ -533,8 +561,11 @@ bool read_members(Reader& r, R& out, const RecordInfo<R>& info, std::string_view
     if (!fields[i].read(r, out)) return false;
   }
   if (!r.ok()) return false;
-  for (size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].required && !seen[i]) return r.fail_at(r.pos() - 1, msg::missing_field(fields[i].key));
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (seen[i]) continue;
+    if (fields[i].required) return r.fail_at(r.pos() - 1, msg::missing_field(fields[i].key));
+    if (fields[i].absent) fields[i].absent(out);
+  }
   return true;
 }
 
@@ -554,9 +585,11 @@ bool read_array_members(Reader& r, R& out, const RecordInfo<R>& info, size_t fir
     ++i;
   }
   if (!r.ok()) return false;
-  for (size_t k = i; k < fields.size(); ++k)
+  for (size_t k = i; k < fields.size(); ++k) {
     if (fields[k].required)
       return r.fail_at(r.pos() - 1, msg::invalid_length(i, struct_with_elements(info.name, fields.size())));
+    if (fields[k].absent) fields[k].absent(out);
+  }
   return true;
 }
 

@@ -276,11 +276,6 @@ inline constexpr FieldInfo<TableFloat> kTableFloatFields[] = {
 };
 inline RecordInfo<TableFloat> json_record(const TableFloat*) { return {"TableFloat", kTableFloatFields}; }
 
-inline TableProps json_default(const TableProps*) {
-  TableProps p;
-  p.look = json::default_of<TableLook>();
-  return p;
-}
 inline constexpr FieldInfo<TableProps> kTablePropsFields[] = {
     field<&TableProps::style>("style"),
     field<&TableProps::width>("width"),

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "docx/log.h"
+#include "capture_log.h"
 #include "docx/package.h"
 #include "zip_fixture.h"
 
@@ -11,15 +11,6 @@ using namespace folimo::docx::package;
 
 namespace {
 // Captures the warnings logged while it lives.
-struct Warnings {
-  std::vector<std::string> lines;
-  log::Sink old;
-  Warnings() {
-    old = log::set_sink([this](std::string_view, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~Warnings() { log::set_sink(old); }
-};
-
 Package open_ok(const std::string& z) {
   auto p = Package::open(z);
   EXPECT_TRUE(p.has_value()) << (p ? "" : p.error().message());

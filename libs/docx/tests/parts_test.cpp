@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
+#include "capture_log.h"
 #include "docx/custom.h"
 #include "docx/fonts.h"
-#include "docx/log.h"
 #include "docx/package.h"
 #include "docx/part_rels.h"
 #include "docx/xml.h"
@@ -13,15 +13,6 @@
 using namespace folimo::docx;
 
 namespace {
-struct Warnings {
-  std::vector<std::string> lines;
-  log::Sink old;
-  Warnings() {
-    old = log::set_sink([this](std::string_view, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~Warnings() { log::set_sink(old); }
-};
-
 xml::El parse(const std::string& s) {
   auto r = xml::parse_ns(s);
   EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message());

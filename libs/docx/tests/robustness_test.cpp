@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
+#include "capture_log.h"
 #include "docx/cfb.h"
 #include "docx/crypt.h"
 #include "docx/entry.h"
 #include "docx/flat.h"
-#include "docx/log.h"
 #include "docx/package.h"
 #include "docx/wordml2003.h"
 #include "docx/xml.h"
@@ -18,15 +18,9 @@
 using namespace folimo::docx;
 
 namespace {
-// The readers' warnings about the damage are expected here.
-struct Quiet {
-  log::Sink old = log::set_sink([](std::string_view, std::string_view) {});
-  ~Quiet() { log::set_sink(old); }
-};
-
 template <typename F>
 void mutate(const std::string& good, int rounds, F&& feed) {
-  Quiet quiet;
+  Warnings quiet;  // the readers' warnings about the damage are expected
   std::mt19937 rng(12345);
   for (int i = 0; i < rounds; ++i) {
     std::string bad = good;
