@@ -7,6 +7,8 @@
 #include "base/utf8.h"
 #include "docx/base64.h"
 #include "docx/expat_reader.h"
+#include "docx/read.h"
+#include "docx/write.h"
 #include "docx/xml.h"
 
 namespace folimo::docx::flat {
@@ -466,6 +468,18 @@ std::string write_parts(const std::vector<std::pair<std::string, std::string>>& 
   }
   out += "</pkg:package>";
   return out;
+}
+
+std::expected<doc::Document, DocxError> read(std::string_view bytes) {
+  auto pkg = read_parts(bytes);
+  if (!pkg) return std::unexpected(pkg.error());
+  return read::read_opened(std::move(*pkg));
+}
+
+std::expected<std::string, DocxError> write(const doc::Document& doc) {
+  auto parts = write::write_parts(doc, Flavor::Document);
+  if (!parts) return std::unexpected(parts.error());
+  return write_parts(*parts);
 }
 
 }  // namespace folimo::docx::flat

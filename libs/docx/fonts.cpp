@@ -86,4 +86,13 @@ std::vector<std::string> embedded_fonts(const KeptPart& kept) {
   return out;
 }
 
+std::vector<std::string> embedded_fonts(const doc::Document& doc) {
+  return embedded_fonts([&](std::string_view name) -> std::optional<std::string_view> {
+    auto it = doc.passthrough.find(std::string(name));
+    if (it == doc.passthrough.end() || !it->second) return std::nullopt;
+    const doc::Bytes& b = *it->second;
+    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+  });
+}
+
 }  // namespace folimo::docx::fonts

@@ -10,6 +10,7 @@
 
 #include "docx/base64.h"
 #include "docx/wordml2003.h"
+#include "docx/write.h"
 
 namespace folimo::docx::wordml2003_write {
 namespace {
@@ -789,7 +790,7 @@ std::expected<std::string, DocxError> write_parts(const std::vector<std::pair<st
   std::string revision = core.revision ? std::to_string(core.revision) : "";
   const std::pair<std::string_view, const std::string*> rows[] = {
       {"o:Title", &core.title},       {"o:Subject", &core.subject},         {"o:Author", &core.creator},
-      {"o:Keywords", &core.keywords}, {"o:Description", &core.description}, {"o:LastAuthor", &core.last_modified_by},
+      {"o:Keywords", &core.keywords}, {"o:Description", &core.description}, {"o:LastAuthor", &core.lastModifiedBy},
       {"o:Revision", &revision},      {"o:Created", &core.created},         {"o:LastSaved", &core.modified},
       {"o:Category", &core.category}};
   for (const auto& [name, value] : rows) {
@@ -826,6 +827,12 @@ std::expected<std::string, DocxError> write_parts(const std::vector<std::pair<st
   body.push(std::move(sect));
   root.push(std::move(body));
   return std::string(xml::kDecl) + "\n<?mso-application progid=\"Word.Document\"?>\n" + root.to_xml();
+}
+
+std::expected<std::string, DocxError> write(const doc::Document& doc) {
+  auto parts = write::write_parts(doc, Flavor::Document);
+  if (!parts) return std::unexpected(parts.error());
+  return write_parts(*parts, doc.core);
 }
 
 }  // namespace folimo::docx::wordml2003_write

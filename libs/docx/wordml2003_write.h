@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc/document.h"
 #include "docx/error.h"
 #include "docx/package.h"
 #include "docx/xml.h"
@@ -25,10 +26,7 @@ inline constexpr double kMaxPicturePoints = 31'680;
 using Nodes = std::vector<xml::Node>;
 
 // The core properties written as "o:DocumentProperties".
-struct Core {
-  std::string title, subject, creator, keywords, description, last_modified_by, created, modified, category;
-  uint32_t revision = 0;
-};
+using Core = doc::CoreProps;
 
 class Conv {
  public:
@@ -73,6 +71,9 @@ class Conv {
 // The text of the Word 2003 XML document made from the parts of a package.
 std::expected<std::string, DocxError> write_parts(const std::vector<std::pair<std::string, std::string>>& parts,
                                                   const Core& core);
+
+// A document as one Word 2003 XML document.
+std::expected<std::string, DocxError> write(const doc::Document& doc);
 
 std::string rename(std::string_view name);
 xml::Attrs attrs(const xml::El& el);

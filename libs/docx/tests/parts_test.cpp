@@ -169,3 +169,18 @@ TEST(EmbeddedFonts, AtMostSixtyFour) {
   EXPECT_EQ(got.back(), "64");
   EXPECT_TRUE(w2.lines.empty());
 }
+
+TEST(EmbeddedFonts, FromTheDocumentsKeptParts) {
+  Kept k;
+  k.font("<w:embedRegular r:id=\"rId1\" w:fontKey=\"" + kKey + "\"/>");
+  k.rel("rId1", "word/fonts/a.odttf");
+  k.parts["word/fonts/a.odttf"] = std::string(4, '\0');
+  k.get();
+  folimo::doc::Document doc = folimo::doc::Document::make();
+  for (const auto& [name, bytes] : k.parts)
+    doc.passthrough[name] = std::make_shared<const folimo::doc::Bytes>(bytes.begin(), bytes.end());
+  auto got = fonts::embedded_fonts(doc);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "\xFF\xEE\xDD\xCC");
+  EXPECT_TRUE(fonts::embedded_fonts(folimo::doc::Document::make()).empty());
+}
