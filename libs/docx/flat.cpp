@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "docx/base64.h"
 #include "docx/expat_reader.h"
@@ -397,26 +398,19 @@ std::expected<package::Package, DocxError> read_parts(std::string_view bytes) {
 }
 
 namespace {
-bool is_unicode_space(std::string_view s, size_t i, size_t* len) {
-  auto d = base::utf8::decode(s, i);
-  if (!d) return false;
-  char32_t c = d->cp;
-  bool sp = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-  *len = d->len;
-  return sp;
-}
-
 std::string_view trim_start_unicode(std::string_view s) {
-  size_t i = 0, len = 0;
-  while (i < s.size() && is_unicode_space(s, i, &len)) i += len;
+  size_t i = 0;
+  while (i < s.size()) {
+    auto d = base::utf8::decode(s, i);
+    if (!d || !base::is_white_space(d->cp)) break;
+    i += d->len;
+  }
   return s.substr(i);
 }
 
 // The part's text without its declaration, when it can stand inline.
 std::optional<std::string_view> inline_text(std::string_view type, std::string_view bytes) {
-  std::string t(type);
-  for (char& c : t) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  std::string t = base::ascii_lower(type);
   if (!t.ends_with("+xml") && !t.ends_with("/xml")) return std::nullopt;
   if (!base::utf8::is_valid(bytes)) return std::nullopt;
   std::string_view text = bytes;

@@ -7,27 +7,13 @@
 #include <memory>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace folimo::docx::package {
 namespace {
 
 constexpr std::string_view kLog = "folimo_docx::package";
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 std::string_view strip_slashes(std::string_view s) {
   while (!s.empty() && s.front() == '/') s.remove_prefix(1);
@@ -165,7 +151,7 @@ const std::string* Package::get(std::string_view name) const {
   name = strip_slashes(name);
   if (auto it = parts_.find(name); it != parts_.end()) return &it->second;
   for (const auto& [k, v] : parts_)
-    if (iequal(k, name)) return &v;
+    if (base::eq_ignore_ascii_case(k, name)) return &v;
   return nullptr;
 }
 
@@ -225,7 +211,7 @@ Rels Package::rels(std::string_view source) const {
     r.id = *id;
     r.rel_type = e->attr("Type").value_or("");
     auto mode = e->attr("TargetMode");
-    r.external = mode && iequal(*mode, "External");
+    r.external = mode && base::eq_ignore_ascii_case(*mode, "External");
     r.target = r.external ? std::string(*target) : resolve_target(source, *target);
     out.list.push_back(std::move(r));
   }
@@ -246,7 +232,7 @@ ContentTypes ContentTypes::read(const Package& pkg) {
     if (!key) key = e->attr("Extension");
     auto value = e->attr("ContentType");
     if (!key || !value) continue;
-    std::string k = ascii_lower(strip_slashes(*key));
+    std::string k = base::ascii_lower(strip_slashes(*key));
     auto& map = e->local() == "Override" ? ct.overrides : ct.defaults;
     map.emplace(std::move(k), std::string(*value));
   }
@@ -254,7 +240,7 @@ ContentTypes ContentTypes::read(const Package& pkg) {
 }
 
 std::optional<std::string> ContentTypes::of(std::string_view part) const {
-  std::string name = ascii_lower(strip_slashes(part));
+  std::string name = base::ascii_lower(strip_slashes(part));
   if (auto it = overrides.find(name); it != overrides.end()) return it->second;
   size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::nullopt;
@@ -292,7 +278,7 @@ std::string relative(std::string_view from, std::string_view to) {
 
 namespace {
 bool stored_kind(std::string_view name) {
-  std::string l = ascii_lower(name);
+  std::string l = base::ascii_lower(name);
   for (std::string_view e : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
     if (l.ends_with(e)) return true;
   return false;

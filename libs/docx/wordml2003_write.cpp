@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 
+#include "base/text.h"
 #include "docx/base64.h"
 #include "docx/wordml2003.h"
 #include "docx/write.h"
@@ -286,18 +287,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kNfc{{
 
 constexpr std::array<std::string_view, 9> kPictureExts{"png", "jpg", "jpeg", "gif", "bmp", "tif", "tiff", "emf", "wmf"};
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && base64::is_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && base64::is_ascii_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string o(s);
-  for (char& c : o) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return o;
-}
-
 void append(El& to, Nodes nodes) {
   for (Node& n : nodes) to.children.push_back(std::move(n));
 }
@@ -326,7 +315,7 @@ xml::Attrs attrs(const El& el) {
       continue;
     }
     if (prefix == "w") {
-      std::string l = lower(std::string_view(n).substr(c + 1));
+      std::string l = base::ascii_lower(std::string_view(n).substr(c + 1));
       if (l.starts_with("rsid") || l.find("theme") != std::string::npos) continue;
       bool on_off = (n == "w:val" && w_el && on_off_names().contains(local)) ||
                     (el.name == "w:style" && (n == "w:default" || n == "w:customStyle"));
@@ -483,7 +472,7 @@ std::optional<std::string> Conv::bin_for(const std::string& part) {
   if (auto it = pictures_.find(part); it != pictures_.end()) return it->second;
   size_t dot = part.rfind('.');
   if (dot == std::string::npos || dot + 1 == part.size()) return std::nullopt;
-  std::string ext = lower(std::string_view(part).substr(dot + 1));
+  std::string ext = base::ascii_lower(std::string_view(part).substr(dot + 1));
   if (std::find(kPictureExts.begin(), kPictureExts.end(), ext) == kPictureExts.end()) return std::nullopt;
   if (pictures_.size() >= kMaxPictures) return std::nullopt;
   const std::string* bytes = pkg_.get(part);
@@ -540,7 +529,7 @@ Nodes Conv::picture(const El& el, const package::Rels& rels) {
   auto points = [](std::optional<std::string_view> v) {
     double d = 0;
     if (v) {
-      std::string_view t = trim(*v);
+      std::string_view t = base::trim_white(*v);
       auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
       if (ec != std::errc() || p != t.data() + t.size()) d = 0;
     }
@@ -794,7 +783,7 @@ std::expected<std::string, DocxError> write_parts(const std::vector<std::pair<st
       {"o:Revision", &revision},      {"o:Created", &core.created},         {"o:LastSaved", &core.modified},
       {"o:Category", &core.category}};
   for (const auto& [name, value] : rows) {
-    std::string_view v = trim(*value);
+    std::string_view v = base::trim_white(*value);
     if (v.empty()) continue;
     El e{std::string(name)};
     e.push_text(v);
