@@ -139,8 +139,8 @@ Response show_popup(Ui& parent, Id popup_id, Rect anchor, bool beside, const std
   // A press outside every open popup and outside the anchor closes them all;
   // so does Escape.
   const auto& p = ctx.input().pointer;
-  if (p.any_pressed() && p.press_origin) {
-    Pos2 at = *p.press_origin;
+  if (p.pressed_at) {
+    Pos2 at = *p.pressed_at;
     auto top = ctx.layer_at(at);
     bool in_popup = top && top->order == Order::Foreground && mem.is_popup_open(top->id);
     if (!in_popup && !anchor.contains(at) && !frame.contains(at)) mem.close_all_popups();
@@ -269,7 +269,6 @@ ModalResponse modal(Context& ctx, std::string_view name, const std::string& titl
   LayerId win{Order::Foreground, id};
   Rect screen = ctx.screen_rect();
   ctx.register_area(back, screen);
-  ctx.register_area(win, Rect::from_min_size(screen.center(), {0, 0}));
   ctx.move_to_top(back);
   ctx.move_to_top(win);
   const Style& st = ctx.style();

@@ -99,6 +99,7 @@ void Context::process_events(RawInput& raw) {
   PointerState& p = input_.pointer;
   for (int b = 0; b < kNumPointerButtons; ++b) p.pressed[b] = p.released[b] = false;
   p.delta = {};
+  p.pressed_at.reset();
   Vec2 scroll;
   input_.zoom_delta = 1;
   std::vector<Event> kept;
@@ -117,6 +118,7 @@ void Context::process_events(RawInput& raw) {
         p.down[bi] = true;
         p.pressed[bi] = true;
         p.press_origin = b->pos;
+        p.pressed_at = b->pos;
         p.press_start_time = input_.time;
         p.moved_beyond_click = false;
         auto hit = hit_at(b->pos);

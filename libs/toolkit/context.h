@@ -71,6 +71,7 @@ struct PointerState {
   bool pressed[kNumPointerButtons] = {};   // went down this frame
   bool released[kNumPointerButtons] = {};  // went up this frame
   Vec2 delta;                              // movement this frame
+  std::optional<Pos2> pressed_at;          // where a button went down this frame
   bool moved_beyond_click = false;
   bool any_down() const;
   bool any_pressed() const;

@@ -201,6 +201,8 @@ TextEditOutput Ui::text_edit(std::string& text, const TextEditOptions& o) {
     in.events = std::move(rest);
   }
 
+  focused = o.interactive && r.has_focus();  // Enter or Escape may have let go
+
   // The pointer places the caret and drags a selection.
   if (o.interactive && (r.is_pointer_button_down_on() || r.dragged())) {
     if (auto p = ctx_->input().pointer.latest_pos) {
