@@ -27,8 +27,10 @@ bench: deps
 	@cmake --build build/bench -j $(JOBS)
 	@echo "benchmarks are in build/bench/bin"
 
+# Formats the files this branch changes (against main) and the uncommitted ones.
 format:
-	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	@{ git diff --name-only --diff-filter=d $$(git merge-base HEAD main 2>/dev/null || echo HEAD) -- '*.h' '*.cpp'; \
+	   git ls-files --others --exclude-standard -- '*.h' '*.cpp'; } | sort -u | xargs -r clang-format -i
 
 format-check:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror

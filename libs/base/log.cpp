@@ -4,50 +4,38 @@
 #include <mutex>
 
 namespace folimo::base::log {
-
 namespace {
-std::mutex& mutex() {
-  static std::mutex* m = new std::mutex;
+
+std::mutex& sink_lock() {
+  static auto* m = new std::mutex();  // never destroyed: records may come during exit
   return *m;
 }
-Sink& sink() {
-  static Sink* s = new Sink;
+
+Sink& current() {
+  static Sink* s = new Sink();
   return *s;
 }
-const char* name(Level l) {
-  switch (l) {
-    case Level::Error:
-      return "ERROR";
-    case Level::Warn:
-      return "WARN";
-    case Level::Info:
-      return "INFO";
-    case Level::Debug:
-      return "DEBUG";
-    case Level::Trace:
-      return "TRACE";
-  }
-  return "";
-}
+
 }  // namespace
 
-Sink set_sink(Sink s) {
-  std::lock_guard lock(mutex());
-  Sink old = std::move(sink());
-  sink() = std::move(s);
+Sink set_sink(Sink sink) {
+  std::lock_guard g(sink_lock());
+  Sink old = std::move(current());
+  current() = std::move(sink);
   return old;
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
   Sink s;
   {
-    std::lock_guard lock(mutex());
-    s = sink();
+    std::lock_guard g(sink_lock());
+    s = current();
   }
+  // Called outside the lock, so a sink may log itself.
   if (s) return s(level, target, message);
-  if (level > Level::Info) return;
-  std::fprintf(stderr, "%s %.*s: %.*s\n", name(level), static_cast<int>(target.size()), target.data(),
-               static_cast<int>(message.size()), message.data());
+  if (level > Level::Warn) return;
+  std::fprintf(stderr, "%s %.*s: %.*s\n", level == Level::Error ? "ERROR" : "WARN ", int(target.size()), target.data(),
+               int(message.size()), message.data());
 }
 
 }  // namespace folimo::base::log

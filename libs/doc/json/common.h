@@ -1,0 +1,81 @@
+#pragma once
+// The document model's JSON form: what every record shares. Enumerations
+// are written through their text tables (doc/vocab.h), so the JSON names and
+// the names used elsewhere come from one place; colours have a form of their
+// own: [r, g, b] written, also "RRGGBB" or "#RRGGBB" read.
+
+#include <array>
+#include <string_view>
+
+#include "doc/props_color.h"
+#include "doc/vocab.h"
+#include "json/codec.h"
+
+namespace folimo::doc {
+
+template <class E>
+concept HasEnumText = requires {
+  EnumText<E>::items;
+};
+
+// The JSON name table of an enumeration, built from its text table.
+template <HasEnumText E>
+const auto& json_enum(E) {
+  static const auto table = [] {
+    std::array<json::EnumName<E>, EnumText<E>::items.size()> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = {EnumText<E>::items[i].first, EnumText<E>::items[i].second};
+    return t;
+  }();
+  return table;
+}
+
+// Enumerations declared in nested namespaces find the table the same way.
+namespace math {
+using doc::json_enum;
+}
+
+// What a colour may be given as, for error texts.
+inline constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
+
+}  // namespace folimo::doc
+
+namespace folimo::json {
+
+template <>
+struct Codec<doc::Rgb> {
+  static void write(Writer& w, const doc::Rgb& c) {
+    w.begin_array();
+    w.uinteger(c.r);
+    w.uinteger(c.g);
+    w.uinteger(c.b);
+    w.end_array();
+  }
+  static bool read(Reader& r, doc::Rgb& c) {
+    Kind k = r.peek();
+    if (k == Kind::Error) return false;
+    if (k == Kind::String) {
+      const size_t at = r.pos();
+      std::string_view s;
+      if (!r.read_string_view(s)) return false;
+      auto parsed = doc::Rgb::parse(s);
+      if (!parsed) return r.fail_at(at, msg::invalid_value("string \"" + std::string(s) + "\"", doc::kRgbExpected));
+      c = *parsed;
+      return true;
+    }
+    if (k != Kind::Array) return r.type_error(doc::kRgbExpected);
+    r.begin_array();
+    uint8_t v[3] = {0, 0, 0};
+    size_t n = 0;
+    while (r.next_element()) {
+      if (n == 3) return r.fail(msg::invalid_length(4, doc::kRgbExpected));
+      if (!Codec<uint8_t>::read(r, v[n])) return false;
+      ++n;
+    }
+    if (!r.ok()) return false;
+    if (n < 3) return r.fail_at(r.pos() - 1, msg::invalid_length(n, doc::kRgbExpected));
+    c = {v[0], v[1], v[2]};
+    return true;
+  }
+};
+
+}  // namespace folimo::json
