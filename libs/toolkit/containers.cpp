@@ -479,10 +479,13 @@ ScrollArea::Output ScrollArea::show_impl(Ui& ui, const std::function<void(Ui&, R
     if (hscroll_) st.offset.x -= rtl ? -d.x : d.x;
   }
   double now = ctx.input().time;
-  if (target_offset_) {
+  if (target_offset_ && animated_) {
     st.anim_from = st.offset;
     st.anim_to = *target_offset_;
     st.anim_start = now;
+  } else if (target_offset_) {
+    st.offset = *target_offset_;
+    st.anim_to.reset();
   }
   if (st.anim_to) {
     float t = static_cast<float>(std::clamp((now - st.anim_start) / 0.25, 0.0, 1.0));

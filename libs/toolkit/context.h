@@ -50,6 +50,9 @@ struct Sense {
   constexpr bool interactive() const { return clicks || drags; }
 };
 
+// How long a press must be held still to count as a long touch.
+inline constexpr double kLongTouchSeconds = 0.5;
+
 enum class CursorIcon {
   Default,
   PointingHand,
@@ -203,6 +206,11 @@ class Context {
 
   // Textures from RGBA pixels, drawn by Ui::image and Painter::image.
   TextureHandle load_texture(const std::string& name, const ColorImage& image);
+  // Replaces the pixels of a texture in place (same id); false for bad pixels.
+  bool replace_texture(TextureHandle& handle, const ColorImage& image);
+  // The largest width or height of a texture.
+  int max_texture_side() const { return kMaxTextureSide; }
+  static constexpr int kMaxTextureSide = 16384;
   const QImage* texture(TextureId id) const;
 
   // Drawing.
@@ -269,6 +277,7 @@ class Context {
   std::vector<Id> double_clicked_;
   std::optional<Id> drag_stopped_;
   std::optional<Id> last_click_id_;
+  std::optional<Id> long_touch_fired_;
   double last_click_time_ = -1;
   std::optional<Id> hovered_hit_;
   std::optional<Id> focus_before_frame_;

@@ -1,6 +1,7 @@
 // The simple widgets: text, buttons, toggles, values, images.
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "toolkit/ui.h"
@@ -264,6 +265,17 @@ Response Ui::slider(float& value, float lo, float hi, const std::string& text) {
                input().count_and_consume_key({}, Key::ArrowDown);
     value += step * static_cast<float>(more - less);
   }
+  for (const auto& e : input().events) {
+    auto* a = std::get_if<event::AccessRequest>(&e);
+    if (!a || a->target != r.id) continue;
+    if (a->action == AccessAction::Increment) value += (hi - lo) / 100.0f;
+    if (a->action == AccessAction::Decrement) value -= (hi - lo) / 100.0f;
+    if (a->action == AccessAction::SetValue) {
+      float v = 0;
+      auto [p, ec] = std::from_chars(a->value.data(), a->value.data() + a->value.size(), v);
+      if (ec == std::errc() && p == a->value.data() + a->value.size()) value = v;
+    }
+  }
   if (!std::isfinite(value)) value = lo;
   value = std::clamp(value, std::min(lo, hi), std::max(lo, hi));
   if (value != old) r.mark_changed();
@@ -278,6 +290,7 @@ Response Ui::slider(float& value, float lo, float hi, const std::string& text) {
   AccessNode n;
   n.role = Role::Slider;
   n.name = text;
+  n.actions = {AccessAction::Increment, AccessAction::Decrement, AccessAction::SetValue};
   n.numeric_value = value;
   n.min_value = lo;
   n.max_value = hi;

@@ -201,6 +201,14 @@ TEST(Interaction, ScrollAreaWheelAnimationAndRows) {
   EXPECT_LT(mid, so.offset.y);
   EXPECT_NEAR(so.offset.y, so.content_size.y - 200, 1) << "animated to the end, clamped";
   EXPECT_GT(first_shown, 900u);
+  // An explicit offset without animation takes effect in the same frame.
+  h.body = [&](Ui& ui) {
+    so = ScrollArea::vertical().max_height(200).scroll_offset({0, 40}).animated(false).show(ui, [](Ui& in) {
+      for (int i = 0; i < 50; ++i) in.allocate_space({100, 20});
+    });
+  };
+  h.frame();
+  EXPECT_FLOAT_EQ(so.offset.y, 40);
 }
 
 TEST(Interaction, RepaintRequestsFromOtherThreads) {
@@ -239,4 +247,26 @@ TEST(Interaction, AnimationTime) {
   EXPECT_NEAR(v, 0.5, 0.01);
   h.frame({}, 0.2);
   EXPECT_FLOAT_EQ(v, 0);
+}
+
+TEST(Interaction, LongTouchFiresOnceWhileHeldStill) {
+  int long_touches = 0, clicks = 0;
+  Rect b;
+  Harness h([&](Ui& ui) {
+    Response r = ui.button("Hold");
+    b = r.rect;
+    long_touches += r.long_touched();
+    clicks += r.clicked();
+  });
+  h.frame();
+  h.frame({event::PointerMoved{b.center()}});
+  FullOutput out = h.frame({event::PointerButtonEv{b.center(), PointerButton::Primary, true, {}}});
+  EXPECT_LT(out.repaint_after, 1.0);
+  h.frame({}, 0.3);
+  EXPECT_EQ(long_touches, 0);
+  h.frame({}, 0.3);
+  h.frame({}, 0.3);
+  EXPECT_EQ(long_touches, 1);
+  h.frame({event::PointerButtonEv{b.center(), PointerButton::Primary, false, {}}});
+  EXPECT_EQ(clicks, 1);
 }

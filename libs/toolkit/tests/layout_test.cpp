@@ -140,3 +140,30 @@ TEST(Render, ImageFromRgbaPixels) {
   EXPECT_EQ(qRed(p), 0);
   EXPECT_FALSE(h.ctx.load_texture("bad", ColorImage{4, 4, {1, 2}}).valid());
 }
+
+TEST(Memory, PersistedValuesOutliveTemporaryOnes) {
+  IdTypeMap m;
+  m.insert_temp(Id::from("t"), 1);
+  m.insert_persisted(Id::from("p"), 2);
+  m.clear_temp();
+  EXPECT_FALSE(m.get_temp<int>(Id::from("t")));
+  EXPECT_EQ(m.get_persisted<int>(Id::from("p")), 2);
+}
+
+TEST(Render, TexturesReplacedInPlaceAndReleased) {
+  Harness h;
+  auto solid = [](uint8_t r, int side) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < side * side; ++i) px.insert(px.end(), {r, 0, 0, 255});
+    return ColorImage::from_rgba_unmultiplied(side, side, px);
+  };
+  TextureHandle tex = h.ctx.load_texture("t", solid(10, 2));
+  TextureId id = tex.id();
+  ASSERT_TRUE(h.ctx.replace_texture(tex, solid(200, 3)));
+  EXPECT_EQ(tex.id(), id);
+  EXPECT_EQ(tex.size(), (Vec2{3, 3}));
+  EXPECT_EQ(qRed(h.ctx.texture(id)->pixel(0, 0)), 200);
+  EXPECT_FALSE(h.ctx.replace_texture(tex, ColorImage{Context::kMaxTextureSide + 1, 1, {}}));
+  tex = TextureHandle();
+  EXPECT_EQ(h.ctx.texture(id), nullptr) << "dropping the last handle releases the texture";
+}
