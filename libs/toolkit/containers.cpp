@@ -220,7 +220,7 @@ void show_tooltip_text(Context& ctx, Id id, const std::string& text) {
   if (!pos) return;
   LayerId layer{Order::Tooltip, id.with("tooltip")};
   const Style& st = ctx.style();
-  GalleyRef g = ctx.fonts().layout(text, st.font(TextStyle::Body), std::nullopt, st.spacing.tooltip_width);
+  GalleyRef g = ctx.layout_interface_text(text, st.font(TextStyle::Body), std::nullopt, st.spacing.tooltip_width);
   Vec2 m = st.spacing.window_margin;
   Vec2 size = g->size() + m * 2;
   Rect screen = ctx.screen_rect();

@@ -655,15 +655,22 @@ void Painter::polygon(std::vector<Pos2> pts, Color32 fill, Stroke stroke) const 
 }
 void Painter::image(TextureId tex, Rect r, Rect uv, Color32 tint) const { add(shape::Image{r, tex, uv, tint}); }
 
+GalleyRef Context::layout_interface_text(std::string text, const FontId& font, std::optional<Color32> color,
+                                         float wrap_width) {
+  LayoutJob j = LayoutJob::simple(std::move(text), font, color, wrap_width);
+  j.display_order = style().text_display_order;
+  return fonts_->layout_job(std::move(j));
+}
+
 GalleyRef Painter::layout(std::string text, const FontId& font, Color32 color, float wrap_width) const {
-  return ctx_->fonts().layout(std::move(text), font, color, wrap_width);
+  return ctx_->layout_interface_text(std::move(text), font, color, wrap_width);
 }
 GalleyRef Painter::layout_no_wrap(std::string text, const FontId& font) const {
-  return ctx_->fonts().layout(std::move(text), font);
+  return ctx_->layout_interface_text(std::move(text), font);
 }
 
 Rect Painter::text(Pos2 pos, Align2 anchor, const std::string& text, const FontId& font, Color32 color) const {
-  GalleyRef g = ctx_->fonts().layout(text, font);
+  GalleyRef g = ctx_->layout_interface_text(text, font);
   Rect r = anchor.anchor_size(pos, g->size());
   galley(r.min, g, color);
   return r;

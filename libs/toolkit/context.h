@@ -187,6 +187,13 @@ class Context {
     light_.right_to_left = rtl;
     dark_.right_to_left = rtl;
   }
+  void set_text_display_order(bool on) {
+    light_.text_display_order = on;
+    dark_.text_display_order = on;
+  }
+  // Lays out a widget's text as the style says (display order or not).
+  GalleyRef layout_interface_text(std::string text, const FontId& font, std::optional<Color32> color = std::nullopt,
+                                  float wrap_width = kInfinity);
 
   // Repaint requests; safe from any thread.
   void request_repaint();
