@@ -312,7 +312,7 @@ Response Ui::collapsing(const std::string& heading, const std::function<void(Ui&
   ButtonOptions o;
   o.text = heading;
   o.frame = false;
-  o.shortcut_text = {};
+  o.icon_space = spacing().icon_width + spacing().icon_spacing;
   bool rtl = reads_rtl();
   float openness = ctx_->animate_bool(id, open);
   Response r = button_impl(o, id.with("header"));
@@ -323,7 +323,8 @@ Response Ui::collapsing(const std::string& heading, const std::function<void(Ui&
   if (is_rect_visible(r.rect)) {
     // The triangle turns from pointing along the text to pointing down.
     float s = 4;
-    Pos2 c{rtl ? r.rect.max.x + 8 : r.rect.min.x - 8, r.rect.center().y};
+    float pad = spacing().button_padding.x + o.icon_space * 0.5f;
+    Pos2 c{rtl ? r.rect.max.x - pad : r.rect.min.x + pad, r.rect.center().y};
     float a = (rtl ? static_cast<float>(M_PI) : 0.0f) + openness * static_cast<float>(M_PI_2) * (rtl ? -1.0f : 1.0f);
     auto rot = [&](Vec2 v) {
       return c + Vec2{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};

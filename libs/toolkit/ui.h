@@ -61,6 +61,7 @@ struct ButtonOptions {
   std::optional<Color32> text_color;
   Vec2 min_size;
   std::string shortcut_text;  // drawn weak at the far end (menus)
+  float icon_space = 0;       // room at the start for an icon the caller draws
   Sense sense = Sense::click();
   Role role = Role::Button;
 };

@@ -101,6 +101,7 @@ Response Ui::button_impl(const ButtonOptions& o, Id id) {
   GalleyRef sc = o.shortcut_text.empty() ? nullptr : ctx_->layout_interface_text(o.shortcut_text, font);
   Vec2 text_size = g ? g->size() : Vec2{};
   float icon_w = o.image ? o.image_size.x + (g ? st.spacing.icon_spacing : 0) : 0;
+  icon_w += o.icon_space;
   Vec2 size{text_size.x + icon_w + 2 * pad.x, std::max(text_size.y, o.image ? o.image_size.y : 0.0f) + 2 * pad.y};
   if (sc) size.x += st.spacing.item_spacing.x * 2 + sc->size().x;
   if (!o.small) size.y = std::max(size.y, st.spacing.interact_size.y);
