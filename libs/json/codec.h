@@ -127,12 +127,11 @@ T make_default() {
     return T{};
 }
 
-// The default built once per type, for "written when not default" tests.
+// The reading default of a type, built once: what a read of an empty object
+// gives (for records, their absent fields filled in too). "Written when not
+// default" and "when not empty" compare against it.
 template <class T>
-const T& default_of() {
-  static const T* d = new T(make_default<T>());
-  return *d;
-}
+const T& default_of();
 
 // ---- Containers ------------------------------------------------------------
 
@@ -418,6 +417,8 @@ template <class R>
 struct RecordInfo {
   std::string_view name;  // for "expected struct <name>"
   std::span<const FieldInfo<R>> fields;
+  // Checks a record once read; a non-empty text fails the read with it.
+  std::string (*check)(const R&) = nullptr;
 };
 
 // json_record(const R*) returns the record's RecordInfo<R>.
@@ -429,6 +430,21 @@ concept Record = std::is_class_v<R> && requires(const R* p) {
 template <class R>
 RecordInfo<R> record_info() {
   return json_record(static_cast<const R*>(nullptr));
+}
+
+template <class T>
+T reading_default() {
+  T v = make_default<T>();
+  if constexpr (Record<T>)
+    for (const auto& f : record_info<T>().fields)
+      if (f.absent) f.absent(v);
+  return v;
+}
+
+template <class T>
+const T& default_of() {
+  static const T* d = new T(reading_default<T>());
+  return *d;
 }
 
 template <class M>
@@ -448,7 +464,7 @@ bool is_empty_value(const T& v) {
   if constexpr (requires { v.empty(); })
     return v.empty();
   else
-    return v == make_default<T>();
+    return v == default_of<T>();
 }
 
 template <auto M, When W>
@@ -474,7 +490,7 @@ constexpr bool (*present_fn())(const record_of<M>&) {
 template <auto M>
 constexpr void (*absent_fn())(record_of<M>&) {
   using T = member_of<M>;
-  if constexpr (requires(const T* p) {
+  if constexpr (Record<T> || requires(const T* p) {
                   { json_default(p) } -> std::convertible_to<T>;
                 })
     return [](record_of<M>& r) { r.*M = default_of<T>(); };
@@ -534,6 +550,14 @@ void write_members(Writer& w, const R& v, const RecordInfo<R>& info) {
   }
 }
 
+// Runs the record's own check after a read; fails at the record's end.
+template <class R>
+bool check_record(Reader& r, const R& v, const RecordInfo<R>& info) {
+  if (!info.check) return true;
+  std::string problem = info.check(v);
+  return problem.empty() || r.fail_at(r.pos() - 1, std::move(problem));
+}
+
 // Reads the members of an object whose opening brace is read. `tag`, when
 // given, is the key of an enclosing tagged variant: it is not a field, and
 // may occur once (`tag_seen` when it was read already).
@@ -566,7 +590,7 @@ bool read_members(Reader& r, R& out, const RecordInfo<R>& info, std::string_view
     if (fields[i].required) return r.fail_at(r.pos() - 1, msg::missing_field(fields[i].key));
     if (fields[i].absent) fields[i].absent(out);
   }
-  return true;
+  return check_record(r, out, info);
 }
 
 std::string struct_with_elements(std::string_view name, size_t n);
@@ -590,7 +614,7 @@ bool read_array_members(Reader& r, R& out, const RecordInfo<R>& info, size_t fir
       return r.fail_at(r.pos() - 1, msg::invalid_length(i, struct_with_elements(info.name, fields.size())));
     if (fields[k].absent) fields[k].absent(out);
   }
-  return true;
+  return check_record(r, out, info);
 }
 
 template <class R>
