@@ -115,13 +115,17 @@ struct Codec<char32_t> {
 
 // ---- Defaults --------------------------------------------------------------
 
-// The value a read starts from: json_default(const T*) when the type has
-// one (a record whose reading defaults differ from its constructor), else T{}.
+// A type whose reading defaults differ from its constructor's names them in
+// json_default(const T*).
+template <class T>
+concept HasJsonDefault = requires(const T* p) {
+  { json_default(p) } -> std::convertible_to<T>;
+};
+
+// The value a read starts from: json_default when the type has one, else T{}.
 template <class T>
 T make_default() {
-  if constexpr (requires(const T* p) {
-                  { json_default(p) } -> std::convertible_to<T>;
-                })
+  if constexpr (HasJsonDefault<T>)
     return json_default(static_cast<const T*>(nullptr));
   else
     return T{};
@@ -387,6 +391,33 @@ struct EnumCodec {
 template <NamedEnum E>
 struct Codec<E> : EnumCodec<E> {};
 
+// A map keyed by an enumeration: keys are the names, in declaration order; an
+// unknown name fails.
+template <NamedEnum E, class T>
+struct Codec<std::map<E, T>> {
+  static void write(Writer& w, const std::map<E, T>& m) {
+    w.begin_object();
+    for (const auto& [k, v] : m) {
+      w.key(enum_name(k));
+      Codec<T>::write(w, v);
+    }
+    w.end_object();
+  }
+  static bool read(Reader& r, std::map<E, T>& m) {
+    m.clear();
+    if (!r.begin_object()) return false;
+    std::string_view k;
+    while (r.next_key(k)) {
+      E key;
+      if (!enum_from_name(k, key)) return r.fail_at(r.key_start(), msg::unknown_variant(k, enum_names<E>()));
+      T& slot = m[key];
+      slot = make_default<T>();
+      if (!Codec<T>::read(r, slot)) return false;
+    }
+    return r.ok();
+  }
+};
+
 // ---- Records ---------------------------------------------------------------
 
 // When a field's key is written.
@@ -490,9 +521,8 @@ constexpr bool (*present_fn())(const record_of<M>&) {
 template <auto M>
 constexpr void (*absent_fn())(record_of<M>&) {
   using T = member_of<M>;
-  if constexpr (Record<T> || requires(const T* p) {
-                  { json_default(p) } -> std::convertible_to<T>;
-                })
+  // A record with a default of its own gives its members theirs.
+  if constexpr (!HasJsonDefault<record_of<M>> && (Record<T> || HasJsonDefault<T>))
     return [](record_of<M>& r) { r.*M = default_of<T>(); };
   else
     return nullptr;
