@@ -1,7 +1,8 @@
-// The style sheet in its JSON form.
+// The style sheet and effective formatting in their JSON form.
 
 #include <gtest/gtest.h>
 
+#include "doc/json/resolve_json.h"
 #include "doc/json/styles_json.h"
 #include "json/value.h"
 
@@ -61,4 +62,25 @@ TEST(StylesJson, StylesAndRegions) {
             "`band1Vert`, `band2Vert`, `band1Horz`, `band2Horz`, `neCell`, `nwCell`, `seCell`, `swCell` at line 1 "
             "column 14");
   EXPECT_EQ(to_text(TableStyleParts{}, Layout::Compact).find("regions"), std::string::npos);
+}
+
+TEST(ResolvedJson, EveryKeyWritten) {
+  ResolvedChar c = ResolvedChar::from(CharProps{});
+  auto v = json::to_value(c);
+  EXPECT_EQ(v.size(), 37u);  // all but "textEffects"
+  EXPECT_TRUE(v["highlight"].is_null());
+  EXPECT_TRUE(v["fmt"].is_null());
+  EXPECT_FALSE(v.contains("textEffects"));
+  c.textEffects = TextEffects{};
+  const std::string text = to_text(c, Layout::Compact);
+  EXPECT_NE(text.find(R"("engrave":false,"textEffects":{},"link":null)"), std::string::npos);
+
+  ResolvedPara p = ResolvedPara::from(ParaProps{}, "Normal");
+  auto pv = json::to_value(p);
+  EXPECT_EQ(pv.size(), 33u);  // all but "frame"
+  EXPECT_TRUE(pv["tabs"].is_array());
+  EXPECT_TRUE(pv["outlineLevel"].is_null());
+  EXPECT_TRUE(pv["numbering"].is_null());
+  EXPECT_TRUE(pv.contains("autoSpaceDe"));
+  EXPECT_EQ(pv["indentChars"].size(), 3u);
 }
