@@ -799,6 +799,26 @@ std::expected<void, std::string> write_to(const T& v, Layout layout, Sink& sink)
   return w.finish();
 }
 
+// The same, failing when the value nests so deep that a reader limited to
+// `depth_limit` levels would refuse the text: what is written must read back.
+template <Encodable T>
+std::expected<std::string, std::string> to_text_within(const T& v, Layout layout, unsigned depth_limit) {
+  Writer w(layout);
+  Codec<T>::write(w, v);
+  if (w.max_depth() >= depth_limit) return std::unexpected(msg::too_deep(depth_limit));
+  return w.take();
+}
+
+template <Encodable T>
+std::expected<void, std::string> write_to_within(const T& v, Layout layout, Sink& sink, unsigned depth_limit) {
+  Writer w(layout, sink);
+  Codec<T>::write(w, v);
+  auto done = w.finish();
+  if (!done) return done;
+  if (w.max_depth() >= depth_limit) return std::unexpected(msg::too_deep(depth_limit));
+  return {};
+}
+
 // Reads a value from complete JSON text: nothing but whitespace may follow.
 template <Encodable T>
 std::expected<T, Error> from_text(std::string_view text, unsigned depth_limit = kDepthLimit) {
