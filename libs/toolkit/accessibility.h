@@ -13,9 +13,33 @@
 namespace folimo::toolkit {
 
 enum class Role {
-  Window, Group, Label, Button, CheckBox, RadioButton, TextInput, MultilineTextInput, ComboBox, Menu, MenuItem,
-  MenuBar, PopupMenu, Dialog, Tooltip, ScrollArea, Grid, Slider, SpinBox, ProgressBar, Separator, Image, Tab,
-  TabList, Link, Heading, Unknown
+  Window,
+  Group,
+  Label,
+  Button,
+  CheckBox,
+  RadioButton,
+  TextInput,
+  MultilineTextInput,
+  ComboBox,
+  Menu,
+  MenuItem,
+  MenuBar,
+  PopupMenu,
+  Dialog,
+  Tooltip,
+  ScrollArea,
+  Grid,
+  Slider,
+  SpinBox,
+  ProgressBar,
+  Separator,
+  Image,
+  Tab,
+  TabList,
+  Link,
+  Heading,
+  Unknown
 };
 
 struct AccessNode {

@@ -262,7 +262,8 @@ Response& Response::on_disabled_hover_text(const std::string& text) {
 
 // ----- modal windows
 
-ModalResponse modal(Context& ctx, std::string_view name, const std::string& title, const std::function<void(Ui&)>& add) {
+ModalResponse modal(Context& ctx, std::string_view name, const std::string& title,
+                    const std::function<void(Ui&)>& add) {
   Id id = Id::from(name);
   LayerId back{Order::Foreground, id.with("backdrop")};
   LayerId win{Order::Foreground, id};
@@ -325,7 +326,9 @@ Response Ui::collapsing(const std::string& heading, const std::function<void(Ui&
     float s = 4;
     Pos2 c{rtl ? r.rect.max.x + 8 : r.rect.min.x - 8, r.rect.center().y};
     float a = (rtl ? static_cast<float>(M_PI) : 0.0f) + openness * static_cast<float>(M_PI_2) * (rtl ? -1.0f : 1.0f);
-    auto rot = [&](Vec2 v) { return c + Vec2{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)}; };
+    auto rot = [&](Vec2 v) {
+      return c + Vec2{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
+    };
     painter_.polygon({rot({s, 0}), rot({-s, -s}), rot({-s, s})}, visuals().text_color(), {});
   }
   AccessNode n;
@@ -358,8 +361,8 @@ Response Ui::tabs(const std::vector<std::string>& labels, size_t& selected) {
 
 // ----- combo boxes
 
-Response Ui::combo_box(std::string_view id_source, const std::string& selected_text, const std::function<void(Ui&)>& add,
-                       float width) {
+Response Ui::combo_box(std::string_view id_source, const std::string& selected_text,
+                       const std::function<void(Ui&)>& add, float width) {
   Id id = id_.with(id_source);
   Id popup = id.with("popup");
   ButtonOptions o;
@@ -429,7 +432,8 @@ Response Ui::editable_combo_box(std::string_view id_source, std::string& text, c
 // ----- scroll areas
 
 ScrollArea::Output ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) {
-  return show_impl(ui, [&](Ui& content, Rect) { add(content); }, std::nullopt);
+  return show_impl(
+      ui, [&](Ui& content, Rect) { add(content); }, std::nullopt);
 }
 
 ScrollArea::Output ScrollArea::show_rows(Ui& ui, float row_height, size_t total,
@@ -498,7 +502,8 @@ ScrollArea::Output ScrollArea::show_impl(Ui& ui, const std::function<void(Ui&, R
 
   Rect content_max = Rect::from_min_size({view.min.x - (rtl ? -st.offset.x : st.offset.x), view.min.y - st.offset.y},
                                          {hscroll_ ? kInfinity : view.width(), kInfinity});
-  if (hscroll_ && rtl) content_max = Rect::from_min_max({-kInfinity, content_max.min.y}, {view.max.x + st.offset.x, kInfinity});
+  if (hscroll_ && rtl)
+    content_max = Rect::from_min_max({-kInfinity, content_max.min.y}, {view.max.x + st.offset.x, kInfinity});
   Ui inner = ui.child_ui(content_max, ui.layout_);
   inner.id_ = id;
   inner.set_clip_rect(view.intersect(ui.clip_rect()));
@@ -527,7 +532,7 @@ ScrollArea::Output ScrollArea::show_impl(Ui& ui, const std::function<void(Ui&, R
       clamp_offset(st.content_size);
     }
     if (ui.is_visible()) {
-      const WidgetVisuals& v = r.dragged() ? style.visuals.widgets.active
+      const WidgetVisuals& v = r.dragged()   ? style.visuals.widgets.active
                                : r.hovered() ? style.visuals.widgets.hovered
                                              : style.visuals.widgets.inactive;
       ui.painter().rect_filled(handle, handle.width() * 0.5f, v.bg_fill);

@@ -15,7 +15,9 @@ double now_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool PointerState::any_down() const { return std::any_of(std::begin(down), std::end(down), [](bool b) { return b; }); }
+bool PointerState::any_down() const {
+  return std::any_of(std::begin(down), std::end(down), [](bool b) { return b; });
+}
 bool PointerState::any_pressed() const {
   return std::any_of(std::begin(pressed), std::end(pressed), [](bool b) { return b; });
 }
@@ -383,9 +385,7 @@ const QImage* Context::texture(TextureId id) const {
   return it == textures_->images.end() ? nullptr : &it->second;
 }
 
-void Context::add_shape(LayerId layer, Rect clip, Shape shape) {
-  layers_[layer].push_back({clip, std::move(shape)});
-}
+void Context::add_shape(LayerId layer, Rect clip, Shape shape) { layers_[layer].push_back({clip, std::move(shape)}); }
 
 size_t Context::reserve_shape(LayerId layer, Rect clip) {
   auto& v = layers_[layer];
@@ -489,7 +489,8 @@ Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sen
   r.is_pressed_ = memory_.pressed_id == id && input_.pointer.any_down();
   for (int b = 0; b < kNumPointerButtons; ++b)
     r.clicked_[b] = sense.clicks && std::find(clicked_[b].begin(), clicked_[b].end(), id) != clicked_[b].end();
-  r.double_clicked_ = sense.clicks && std::find(double_clicked_.begin(), double_clicked_.end(), id) != double_clicked_.end();
+  r.double_clicked_ =
+      sense.clicks && std::find(double_clicked_.begin(), double_clicked_.end(), id) != double_clicked_.end();
   r.dragged_ = sense.drags && memory_.dragged_id == id;
   r.drag_started_ = r.dragged_ && input_.pointer.moved_beyond_click &&
                     memory_.data.get_temp<bool>(id.with("drag_was")).value_or(false) == false;
@@ -588,7 +589,9 @@ void Painter::add(Shape shape) const {
   ctx_->add_shape(layer_, clip_, std::move(shape));
 }
 
-void Painter::rect_filled(Rect r, float rounding, Color32 fill) const { add(shape::RectShape{r, rounding, fill, {}, {}}); }
+void Painter::rect_filled(Rect r, float rounding, Color32 fill) const {
+  add(shape::RectShape{r, rounding, fill, {}, {}});
+}
 void Painter::rect_stroke(Rect r, float rounding, Stroke stroke) const {
   add(shape::RectShape{r, rounding, {}, stroke, {}});
 }

@@ -50,7 +50,18 @@ struct Sense {
   constexpr bool interactive() const { return clicks || drags; }
 };
 
-enum class CursorIcon { Default, PointingHand, Text, Grab, Grabbing, ResizeHorizontal, ResizeVertical, Move, NotAllowed, Wait };
+enum class CursorIcon {
+  Default,
+  PointingHand,
+  Text,
+  Grab,
+  Grabbing,
+  ResizeHorizontal,
+  ResizeVertical,
+  Move,
+  NotAllowed,
+  Wait
+};
 
 struct PointerState {
   std::optional<Pos2> latest_pos;
@@ -147,6 +158,7 @@ class Context {
   InputState& input_mut() { return input_; }
   Memory& memory() { return memory_; }
   IdTypeMap& data() { return memory_.data; }
+  const IdTypeMap& data() const { return memory_.data; }
   Fonts& fonts() { return *fonts_; }
   void set_fonts(FontDefinitions defs) { fonts_->set_definitions(std::move(defs)); }
 

@@ -1,9 +1,11 @@
 #include "toolkit/fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
-#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 #include <functional>
@@ -16,17 +18,16 @@ namespace folimo::toolkit {
 
 namespace {
 
-// Layouts are made for a 72-dpi device so that a point size in Qt is the
-// same number of the toolkit's points (logical pixels).
-QImage& points_device() {
-  static QImage* img = [] {
-    auto* i = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    int dpm = static_cast<int>(std::lround(72.0 / 0.0254));
-    i->setDotsPerMeterX(dpm);
-    i->setDotsPerMeterY(dpm);
-    return i;
+// Qt sizes fonts in points of its default resolution; the toolkit's points
+// are logical pixels. The factor from ours to Qt's, found once.
+double qt_points_per_point() {
+  static const double factor = [] {
+    QFont f;
+    f.setPointSizeF(72);
+    int dpi = QFontInfo(f).pixelSize();
+    return dpi > 0 ? 72.0 / dpi : 1.0;
   }();
-  return *img;
+  return factor;
 }
 
 constexpr char16_t kLro = 0x202D, kPdf = 0x202C, kRli = 0x2067, kPdi = 0x2069, kLineSep = 0x2028;
@@ -181,7 +182,21 @@ void LayoutJob::append(std::string_view more, TextFormat format) {
 
 // ----- galley
 
+struct Galley::Runs {
+  QList<QGlyphRun> runs;
+};
+
 Galley::~Galley() = default;
+
+void Galley::draw(QPainter& painter, Pos2 pos) const {
+  if (!plain_) {
+    layout_->draw(&painter, QPointF(pos.x, pos.y));
+    return;
+  }
+  // Plain text is drawn from its glyph runs, taken from Qt once.
+  if (!runs_) runs_ = std::make_shared<Runs>(Runs{layout_->glyphRuns()});
+  for (const QGlyphRun& r : runs_->runs) painter.drawGlyphRun(QPointF(pos.x, pos.y), r);
+}
 
 int Galley::u16_of_byte(size_t byte) const {
   if (byte >= u16_.size()) return u16_.empty() ? 0 : u16_.back();
@@ -218,9 +233,7 @@ size_t Galley::byte_from_pos(Vec2 pos) const {
 }
 
 size_t Galley::visual_left(size_t byte) const { return byte_of_u16(layout_->leftCursorPosition(u16_of_byte(byte))); }
-size_t Galley::visual_right(size_t byte) const {
-  return byte_of_u16(layout_->rightCursorPosition(u16_of_byte(byte)));
-}
+size_t Galley::visual_right(size_t byte) const { return byte_of_u16(layout_->rightCursorPosition(u16_of_byte(byte))); }
 size_t Galley::next_char(size_t byte) const {
   return byte_of_u16(layout_->nextCursorPosition(u16_of_byte(byte), QTextLayout::SkipCharacters));
 }
@@ -344,7 +357,7 @@ QFont Fonts::qfont(const FontId& id, float extra_letter_spacing, bool italics) {
   f.setStyleHint(mono ? QFont::Monospace : QFont::SansSerif);
   auto w = impl_->family_weight.find(id.family);
   f.setWeight(static_cast<QFont::Weight>(w != impl_->family_weight.end() ? w->second : int(QFont::Normal)));
-  f.setPointSizeF(std::max(1.0f, id.size));
+  f.setPointSizeF(std::max(1.0, id.size * qt_points_per_point()));
   if (std::abs(extra_letter_spacing) > 0.000001f) f.setLetterSpacing(QFont::AbsoluteSpacing, extra_letter_spacing);
   if (italics) f.setItalic(true);
   f.setHintingPreference(QFont::PreferNoHinting);
@@ -357,14 +370,14 @@ float Fonts::row_height(const FontId& font) {
   hash_combine(key, std::hash<std::string>{}(font.family.name));
   auto it = impl_->row_heights.find(key);
   if (it != impl_->row_heights.end()) return it->second;
-  QFontMetricsF m(qfont(font), &points_device());
+  QFontMetricsF m(qfont(font));
   float h = static_cast<float>(m.height());
   impl_->row_heights[key] = h;
   return h;
 }
 
 float Fonts::glyph_width(const FontId& font, char32_t c) {
-  QFontMetricsF m(qfont(font), &points_device());
+  QFontMetricsF m(qfont(font));
   std::u16string s;
   append_u16(s, c);
   return static_cast<float>(m.horizontalAdvance(QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()))));
@@ -374,7 +387,7 @@ bool Fonts::has_glyph(const FontId& font, char32_t c) {
   QFont f = qfont(font);
   for (const QString& fam : f.families()) {
     QFont single(fam);
-    if (QFontMetricsF(single, &points_device()).inFontUcs4(c)) return true;
+    if (QFontMetricsF(single).inFontUcs4(c)) return true;
   }
   return false;
 }
@@ -397,8 +410,7 @@ GalleyRef Fonts::layout_job(LayoutJob job) {
   std::u16string s16 = build_string(job, g->u16_);
   QString s = QString::fromUtf16(s16.data(), static_cast<qsizetype>(s16.size()));
   const TextFormat& base = job.sections.front().format;
-  g->layout_ = std::make_unique<QTextLayout>(
-      s, qfont(base.font_id, base.extra_letter_spacing, base.italics), &points_device());
+  g->layout_ = std::make_unique<QTextLayout>(s, qfont(base.font_id, base.extra_letter_spacing, base.italics));
   QTextLayout& L = *g->layout_;
   QTextOption opt;
   bool wrap = std::isfinite(job.wrap_width);
@@ -449,6 +461,7 @@ GalleyRef Fonts::layout_job(LayoutJob job) {
   }
   g->size_ = {width, y};
   g->first_rtl_ = rtl;
+  g->plain_ = plain;
   g->job_ = std::move(job);
   impl_->cache.emplace(h, Impl::Entry{g, impl_->generation});
   return g;

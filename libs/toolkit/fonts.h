@@ -14,6 +14,7 @@
 
 class QTextLayout;
 class QFont;
+class QPainter;
 
 namespace folimo::toolkit {
 
@@ -135,6 +136,9 @@ class Galley {
 
   // Qt's view, for the painter.
   const QTextLayout& qt_layout() const { return *layout_; }
+  // Draws the galley with its top left corner at `pos` in the painter's pen
+  // colour (sections with a colour of their own keep it).
+  void draw(QPainter& painter, Pos2 pos) const;
   int u16_of_byte(size_t byte) const;
   size_t byte_of_u16(int u16) const;
 
@@ -147,6 +151,9 @@ class Galley {
   std::vector<Rect> rows_;
   Vec2 size_;
   bool first_rtl_ = false;
+  bool plain_ = false;  // one section without colour or decoration
+  struct Runs;
+  mutable std::shared_ptr<Runs> runs_;  // the shaped glyphs, kept after the first draw
 };
 using GalleyRef = std::shared_ptr<const Galley>;
 

@@ -4,6 +4,8 @@
 
 namespace folimo::toolkit {
 
-void IdTypeMap::remove_all(Id id) { std::erase_if(map_, [&](const auto& kv) { return kv.first.id == id; }); }
+void IdTypeMap::remove_all(Id id) {
+  std::erase_if(map_, [&](const auto& kv) { return kv.first.id == id; });
+}
 
 }  // namespace folimo::toolkit

@@ -97,11 +97,11 @@ struct Memory {
   std::optional<Id> focus_id;
   bool focus_locked = false;
   std::set<Id> open_popups;
-  std::optional<Id> pressed_id;   // the widget the pointer went down on
-  std::optional<Id> dragged_id;   // that widget, once the pointer moved far enough
-  std::vector<Id> focus_order;    // focusable widgets of the last frame, in order
+  std::optional<Id> pressed_id;  // the widget the pointer went down on
+  std::optional<Id> dragged_id;  // that widget, once the pointer moved far enough
+  std::vector<Id> focus_order;   // focusable widgets of the last frame, in order
   std::vector<Id> focus_order_building;
-  int focus_move = 0;             // Tab (+1) or Shift+Tab (-1) waiting for the next widget
+  int focus_move = 0;  // Tab (+1) or Shift+Tab (-1) waiting for the next widget
   std::optional<Id> last_focusable;
   // Areas (windows, popups) from back to front.
   std::vector<Id> area_order;

@@ -86,7 +86,10 @@ struct Drawer {
       r.format.setBackground(to_qcolor(s.selection_bg));
       sel.push_back(r);
     }
-    s.galley->qt_layout().draw(&p, QPointF(s.pos.x, s.pos.y), sel);
+    if (sel.isEmpty())
+      s.galley->draw(p, s.pos);
+    else
+      s.galley->qt_layout().draw(&p, QPointF(s.pos.x, s.pos.y), sel);
     if (s.opacity < 1) p.setOpacity(1);
   }
   void operator()(const shape::Image& s) const {

@@ -12,7 +12,8 @@ class QPainter;
 namespace folimo::toolkit {
 
 // Paints the shapes in order; `ctx` supplies the textures.
-void paint_shapes(QPainter& painter, const Context& ctx, const std::vector<ClippedShape>& shapes, float pixels_per_point);
+void paint_shapes(QPainter& painter, const Context& ctx, const std::vector<ClippedShape>& shapes,
+                  float pixels_per_point);
 
 // Renders a frame's output onto a new image of the screen's size in pixels,
 // over `background`.

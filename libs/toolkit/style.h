@@ -78,7 +78,7 @@ struct Spacing {
 };
 
 struct Interaction {
-  float tooltip_delay = 0.5f;   // seconds the pointer rests before a tooltip shows
+  float tooltip_delay = 0.5f;  // seconds the pointer rests before a tooltip shows
   float resize_grab_radius = 5;
   float max_click_distance = 6;  // a press that moves further is a drag, not a click
   float double_click_time = 0.3f;

@@ -23,7 +23,9 @@ std::string masked(const std::string& s) {
 }
 
 // Byte offset in the masked text of a byte offset in the real one, and back.
-size_t to_masked(const std::string& s, size_t byte) { return base::utf8::char_count(std::string_view(s).substr(0, byte)) * 3; }
+size_t to_masked(const std::string& s, size_t byte) {
+  return base::utf8::char_count(std::string_view(s).substr(0, byte)) * 3;
+}
 size_t from_masked(const std::string& s, size_t mbyte) {
   size_t chars = mbyte / 3, i = 0;
   while (chars-- > 0 && i < s.size()) i = base::utf8::next_char_start(s, i);
@@ -63,7 +65,8 @@ TextEditOutput Ui::text_edit(std::string& text, const TextEditOptions& o) {
     return fonts.layout_job(std::move(j));
   };
   GalleyRef g = layout_text(text);
-  float height = (o.multiline ? std::max(row_h * static_cast<float>(o.desired_rows), g->size().y) : row_h) + 2 * margin.y;
+  float height =
+      (o.multiline ? std::max(row_h * static_cast<float>(o.desired_rows), g->size().y) : row_h) + 2 * margin.y;
   Rect rect = place({width, height});
   Response r = interact(rect, id, o.interactive ? Sense::click_and_drag() : Sense::hover());
   st.cursor = snap(text, st.cursor);
@@ -112,7 +115,8 @@ TextEditOutput Ui::text_edit(std::string& text, const TextEditOptions& o) {
       if (auto* t = std::get_if<event::Text>(&e)) {
         if (!has_control(t->text) && !t->text.empty()) replace_selection(t->text);
       } else if (std::holds_alternative<event::Copy>(e)) {
-        if (st.has_selection() && !o.password) ctx_->copy_text(text.substr(st.sel_start(), st.sel_end() - st.sel_start()));
+        if (st.has_selection() && !o.password)
+          ctx_->copy_text(text.substr(st.sel_start(), st.sel_end() - st.sel_start()));
       } else if (std::holds_alternative<event::Cut>(e)) {
         if (st.has_selection() && !o.password) {
           ctx_->copy_text(text.substr(st.sel_start(), st.sel_end() - st.sel_start()));
@@ -243,7 +247,9 @@ TextEditOutput Ui::text_edit(std::string& text, const TextEditOptions& o) {
 
   if (is_rect_visible(rect)) {
     const Visuals& v = visuals();
-    Stroke stroke = focused ? v.selection.stroke : r.hovered() ? v.widgets.hovered.bg_stroke : v.widgets.inactive.bg_stroke;
+    Stroke stroke = focused       ? v.selection.stroke
+                    : r.hovered() ? v.widgets.hovered.bg_stroke
+                                  : v.widgets.inactive.bg_stroke;
     if (stroke.is_none()) stroke = v.widgets.noninteractive.bg_stroke;
     painter_.rect(rect, v.widgets.inactive.rounding, v.extreme_bg_color, stroke);
     Painter clipped = painter_.with_clip_rect(rect.shrink(1));
@@ -258,8 +264,7 @@ TextEditOutput Ui::text_edit(std::string& text, const TextEditOptions& o) {
       if (focused && st.has_selection()) t.selection = std::pair{to_g(st.sel_start()), to_g(st.sel_end())};
       clipped.add(std::move(t));
     }
-    if (focused)
-      clipped.line_segment(caret_rect.min, caret_rect.max, {v.text_cursor_width, v.text_color()});
+    if (focused) clipped.line_segment(caret_rect.min, caret_rect.max, {v.text_cursor_width, v.text_color()});
   }
   if (focused) ctx_->output_mut().ime = PlatformOutput::Ime{rect, caret_rect};
 

@@ -56,7 +56,8 @@ void Ui::set_min_width(float w) {
   min_rect_ = min_rect_.union_(Rect::from_min_size({x0, max_rect_.min.y}, {w, 0}));
 }
 void Ui::set_min_height(float h) {
-  min_rect_ = min_rect_.union_(Rect::from_min_size({min_rect_.is_positive() ? min_rect_.min.x : max_rect_.min.x, max_rect_.min.y}, {0, h}));
+  min_rect_ = min_rect_.union_(
+      Rect::from_min_size({min_rect_.is_positive() ? min_rect_.min.x : max_rect_.min.x, max_rect_.min.y}, {0, h}));
 }
 void Ui::set_max_width(float w) {
   if (reads_rtl())

@@ -53,9 +53,9 @@ struct ButtonOptions {
   std::string text;
   std::optional<TextureId> image;  // an icon before the text
   Vec2 image_size{16, 16};
-  bool selected = false;   // drawn with the selection colours
-  bool frame = true;       // false: only hovering shows a frame
-  bool small = false;      // no padding, body text
+  bool selected = false;  // drawn with the selection colours
+  bool frame = true;      // false: only hovering shows a frame
+  bool small = false;     // no padding, body text
   bool wrap = false;
   std::optional<Color32> fill;
   std::optional<Color32> text_color;
@@ -71,7 +71,7 @@ struct TextEditOptions {
   bool multiline = false;
   bool password = false;
   bool interactive = true;
-  bool lock_focus = false;  // multi-line: Tab types a tab
+  bool lock_focus = false;   // multi-line: Tab types a tab
   float desired_width = -1;  // < 0: the style's width
   int desired_rows = 4;
   std::optional<FontId> font;
@@ -81,8 +81,8 @@ struct TextEditOptions {
 
 // The caret and selection of a text field, kept under its id.
 struct TextEditState {
-  size_t cursor = 0;  // byte offset
-  size_t anchor = 0;  // other end of the selection
+  size_t cursor = 0;    // byte offset
+  size_t anchor = 0;    // other end of the selection
   std::string preedit;  // being composed by the input method
   float scroll_x = 0;
   float desired_x = -1;  // kept while moving up and down

@@ -17,7 +17,9 @@ const WidgetVisuals& visuals_for(const Ui& ui, const Response& r) {
 }
 
 float text_wrap_width(const Ui& ui) {
-  if (ui.layout().is_horizontal() && !ui.layout().main_wrap) return kInfinity;
+  // In a row, text does not wrap; in a wrapping row it wraps only at the
+  // row's full width (it moves to a new row first).
+  if (ui.layout().is_horizontal()) return ui.layout().main_wrap ? std::max(10.0f, ui.max_rect().width()) : kInfinity;
   return std::max(10.0f, ui.available_width());
 }
 
@@ -52,15 +54,16 @@ Response Ui::label_display(const std::string& text) {
 }
 
 Response Ui::heading(const std::string& text) {
-  Response r = label_job(LayoutJob::simple(text, style().font(TextStyle::Heading), visuals().strong_text_color(),
-                                           text_wrap_width(*this)));
+  Response r = label_job(
+      LayoutJob::simple(text, style().font(TextStyle::Heading), visuals().strong_text_color(), text_wrap_width(*this)));
   return r;
 }
 Response Ui::small(const std::string& text) {
   return label_job(LayoutJob::simple(text, style().font(TextStyle::Small), std::nullopt, text_wrap_width(*this)));
 }
 Response Ui::weak(const std::string& text) {
-  return label_job(LayoutJob::simple(text, style().font(TextStyle::Body), visuals().weak_text(), text_wrap_width(*this)));
+  return label_job(
+      LayoutJob::simple(text, style().font(TextStyle::Body), visuals().weak_text(), text_wrap_width(*this)));
 }
 Response Ui::monospace(const std::string& text) {
   return label_job(LayoutJob::simple(text, style().font(TextStyle::Monospace), std::nullopt, text_wrap_width(*this)));
@@ -71,8 +74,7 @@ Response Ui::link(const std::string& text) {
   Response r = allocate_response(g->size(), Sense::click());
   if (is_rect_visible(r.rect)) {
     painter_.galley(r.rect.min, g, visuals().hyperlink_color);
-    if (r.hovered())
-      painter_.line_segment({r.rect.min.x, r.rect.max.y}, r.rect.max, {1, visuals().hyperlink_color});
+    if (r.hovered()) painter_.line_segment({r.rect.min.x, r.rect.max.y}, r.rect.max, {1, visuals().hyperlink_color});
   }
   r.on_hover_cursor(CursorIcon::PointingHand);
   AccessNode n;
@@ -117,8 +119,7 @@ Response Ui::button_impl(const ButtonOptions& o, Id id) {
     }
     bool rtl = reads_rtl();
     float content_w = text_size.x + icon_w;
-    float x = sc ? (rtl ? rect.max.x - pad.x - content_w : rect.min.x + pad.x)
-                 : rect.center().x - content_w * 0.5f;
+    float x = sc ? (rtl ? rect.max.x - pad.x - content_w : rect.min.x + pad.x) : rect.center().x - content_w * 0.5f;
     if (justify || in_menu()) x = rtl ? rect.max.x - pad.x - content_w : rect.min.x + pad.x;
     if (o.image) {
       float ix = rtl ? x + content_w - o.image_size.x : x;
@@ -247,7 +248,8 @@ Response Ui::slider(float& value, float lo, float hi, const std::string& text) {
   Response r = allocate_response({st.spacing.slider_width, h}, Sense::click_and_drag());
   bool rtl = reads_rtl();
   float radius = h * 0.4f;
-  Rect rail = Rect::from_min_max({r.rect.min.x + radius, r.rect.center().y - 2}, {r.rect.max.x - radius, r.rect.center().y + 2});
+  Rect rail = Rect::from_min_max({r.rect.min.x + radius, r.rect.center().y - 2},
+                                 {r.rect.max.x - radius, r.rect.center().y + 2});
   float old = value;
   if (auto p = r.interact_pointer_pos(); p && (r.dragged() || r.is_pointer_button_down_on())) {
     float t = remap_clamp(p->x, rail.min.x, rail.max.x, 0, 1);
@@ -288,7 +290,6 @@ Response Ui::slider(float& value, float lo, float hi, const std::string& text) {
   return r;
 }
 
-
 Response Ui::drag_value(float& value, float speed, float lo, float hi, const std::string& suffix, int decimals) {
   ButtonOptions o;
   o.text = fmt::format("{:.{}f}{}", value, std::max(0, decimals), suffix);
@@ -327,7 +328,8 @@ Response Ui::progress_bar(float fraction, const std::string& text) {
     Rect fill = reads_rtl() ? Rect::from_min_max({r.rect.max.x - w, r.rect.min.y}, r.rect.max)
                             : Rect::from_min_size(r.rect.min, {w, h});
     if (w > 0) painter_.rect_filled(fill, h * 0.5f, v.selection.bg_fill);
-    if (!text.empty()) painter_.text(r.rect.center(), kCenterCenter, text, style().font(TextStyle::Body), v.text_color());
+    if (!text.empty())
+      painter_.text(r.rect.center(), kCenterCenter, text, style().font(TextStyle::Body), v.text_color());
   }
   AccessNode n;
   n.role = Role::ProgressBar;
@@ -379,6 +381,5 @@ Response Ui::spinner(float size) {
   }
   return r;
 }
-
 
 }  // namespace folimo::toolkit

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
@@ -29,7 +30,8 @@ QGuiApplication& gui_app() {
   static int argc = 1;
   static char name[] = "nuwrite";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  // A widgets application, so that the file panels (widgets) can open too.
+  static QGuiApplication* app = new QApplication(argc, argv);
   return *app;
 }
 
@@ -45,36 +47,64 @@ std::optional<Key> key_of(int k) {
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - Qt::Key_0));
   if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - Qt::Key_F1));
   switch (k) {
-    case Qt::Key_Down: return Key::ArrowDown;
-    case Qt::Key_Left: return Key::ArrowLeft;
-    case Qt::Key_Right: return Key::ArrowRight;
-    case Qt::Key_Up: return Key::ArrowUp;
-    case Qt::Key_Escape: return Key::Escape;
+    case Qt::Key_Down:
+      return Key::ArrowDown;
+    case Qt::Key_Left:
+      return Key::ArrowLeft;
+    case Qt::Key_Right:
+      return Key::ArrowRight;
+    case Qt::Key_Up:
+      return Key::ArrowUp;
+    case Qt::Key_Escape:
+      return Key::Escape;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return Key::Tab;
-    case Qt::Key_Backspace: return Key::Backspace;
+    case Qt::Key_Backtab:
+      return Key::Tab;
+    case Qt::Key_Backspace:
+      return Key::Backspace;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return Key::Enter;
-    case Qt::Key_Space: return Key::Space;
-    case Qt::Key_Insert: return Key::Insert;
-    case Qt::Key_Delete: return Key::Delete;
-    case Qt::Key_Home: return Key::Home;
-    case Qt::Key_End: return Key::End;
-    case Qt::Key_PageUp: return Key::PageUp;
-    case Qt::Key_PageDown: return Key::PageDown;
-    case Qt::Key_Comma: return Key::Comma;
-    case Qt::Key_Period: return Key::Period;
-    case Qt::Key_Minus: return Key::Minus;
-    case Qt::Key_Plus: return Key::Plus;
-    case Qt::Key_Equal: return Key::Equals;
-    case Qt::Key_Semicolon: return Key::Semicolon;
-    case Qt::Key_Slash: return Key::Slash;
-    case Qt::Key_Backslash: return Key::Backslash;
-    case Qt::Key_BracketLeft: return Key::OpenBracket;
-    case Qt::Key_BracketRight: return Key::CloseBracket;
-    case Qt::Key_QuoteLeft: return Key::Backtick;
-    case Qt::Key_Apostrophe: return Key::Quote;
-    default: return std::nullopt;
+    case Qt::Key_Enter:
+      return Key::Enter;
+    case Qt::Key_Space:
+      return Key::Space;
+    case Qt::Key_Insert:
+      return Key::Insert;
+    case Qt::Key_Delete:
+      return Key::Delete;
+    case Qt::Key_Home:
+      return Key::Home;
+    case Qt::Key_End:
+      return Key::End;
+    case Qt::Key_PageUp:
+      return Key::PageUp;
+    case Qt::Key_PageDown:
+      return Key::PageDown;
+    case Qt::Key_Comma:
+      return Key::Comma;
+    case Qt::Key_Period:
+      return Key::Period;
+    case Qt::Key_Minus:
+      return Key::Minus;
+    case Qt::Key_Plus:
+      return Key::Plus;
+    case Qt::Key_Equal:
+      return Key::Equals;
+    case Qt::Key_Semicolon:
+      return Key::Semicolon;
+    case Qt::Key_Slash:
+      return Key::Slash;
+    case Qt::Key_Backslash:
+      return Key::Backslash;
+    case Qt::Key_BracketLeft:
+      return Key::OpenBracket;
+    case Qt::Key_BracketRight:
+      return Key::CloseBracket;
+    case Qt::Key_QuoteLeft:
+      return Key::Backtick;
+    case Qt::Key_Apostrophe:
+      return Key::Quote;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -86,7 +116,8 @@ std::optional<Key> physical_of(quint32 scancode) {
     const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
     const quint32 starts[] = {16, 30, 44};
     for (int r = 0; r < 3; ++r)
-      for (int i = 0; rows[r][i]; ++i) t[starts[r] + i] = static_cast<Key>(static_cast<int>(Key::A) + (rows[r][i] - 'A'));
+      for (int i = 0; rows[r][i]; ++i)
+        t[starts[r] + i] = static_cast<Key>(static_cast<int>(Key::A) + (rows[r][i] - 'A'));
     for (int d = 1; d <= 9; ++d) t[1 + d] = static_cast<Key>(static_cast<int>(Key::Num0) + d);
     t[11] = Key::Num0;
     t[12] = Key::Minus;
@@ -124,60 +155,101 @@ Modifiers mods_of(Qt::KeyboardModifiers m) {
 
 std::optional<PointerButton> button_of(Qt::MouseButton b) {
   switch (b) {
-    case Qt::LeftButton: return PointerButton::Primary;
-    case Qt::RightButton: return PointerButton::Secondary;
-    case Qt::MiddleButton: return PointerButton::Middle;
-    case Qt::BackButton: return PointerButton::Extra1;
-    case Qt::ForwardButton: return PointerButton::Extra2;
-    default: return std::nullopt;
+    case Qt::LeftButton:
+      return PointerButton::Primary;
+    case Qt::RightButton:
+      return PointerButton::Secondary;
+    case Qt::MiddleButton:
+      return PointerButton::Middle;
+    case Qt::BackButton:
+      return PointerButton::Extra1;
+    case Qt::ForwardButton:
+      return PointerButton::Extra2;
+    default:
+      return std::nullopt;
   }
 }
 
 Qt::CursorShape cursor_of(CursorIcon c) {
   switch (c) {
-    case CursorIcon::Default: return Qt::ArrowCursor;
-    case CursorIcon::PointingHand: return Qt::PointingHandCursor;
-    case CursorIcon::Text: return Qt::IBeamCursor;
-    case CursorIcon::Grab: return Qt::OpenHandCursor;
-    case CursorIcon::Grabbing: return Qt::ClosedHandCursor;
-    case CursorIcon::ResizeHorizontal: return Qt::SizeHorCursor;
-    case CursorIcon::ResizeVertical: return Qt::SizeVerCursor;
-    case CursorIcon::Move: return Qt::SizeAllCursor;
-    case CursorIcon::NotAllowed: return Qt::ForbiddenCursor;
-    case CursorIcon::Wait: return Qt::WaitCursor;
+    case CursorIcon::Default:
+      return Qt::ArrowCursor;
+    case CursorIcon::PointingHand:
+      return Qt::PointingHandCursor;
+    case CursorIcon::Text:
+      return Qt::IBeamCursor;
+    case CursorIcon::Grab:
+      return Qt::OpenHandCursor;
+    case CursorIcon::Grabbing:
+      return Qt::ClosedHandCursor;
+    case CursorIcon::ResizeHorizontal:
+      return Qt::SizeHorCursor;
+    case CursorIcon::ResizeVertical:
+      return Qt::SizeVerCursor;
+    case CursorIcon::Move:
+      return Qt::SizeAllCursor;
+    case CursorIcon::NotAllowed:
+      return Qt::ForbiddenCursor;
+    case CursorIcon::Wait:
+      return Qt::WaitCursor;
   }
   return Qt::ArrowCursor;
 }
 
 QAccessible::Role qrole(Role r) {
   switch (r) {
-    case Role::Window: return QAccessible::Window;
-    case Role::Group: return QAccessible::Grouping;
-    case Role::Label: return QAccessible::StaticText;
-    case Role::Button: return QAccessible::Button;
-    case Role::CheckBox: return QAccessible::CheckBox;
-    case Role::RadioButton: return QAccessible::RadioButton;
+    case Role::Window:
+      return QAccessible::Window;
+    case Role::Group:
+      return QAccessible::Grouping;
+    case Role::Label:
+      return QAccessible::StaticText;
+    case Role::Button:
+      return QAccessible::Button;
+    case Role::CheckBox:
+      return QAccessible::CheckBox;
+    case Role::RadioButton:
+      return QAccessible::RadioButton;
     case Role::TextInput:
-    case Role::MultilineTextInput: return QAccessible::EditableText;
-    case Role::ComboBox: return QAccessible::ComboBox;
+    case Role::MultilineTextInput:
+      return QAccessible::EditableText;
+    case Role::ComboBox:
+      return QAccessible::ComboBox;
     case Role::Menu:
-    case Role::PopupMenu: return QAccessible::PopupMenu;
-    case Role::MenuItem: return QAccessible::MenuItem;
-    case Role::MenuBar: return QAccessible::MenuBar;
-    case Role::Dialog: return QAccessible::Dialog;
-    case Role::Tooltip: return QAccessible::ToolTip;
-    case Role::ScrollArea: return QAccessible::Pane;
-    case Role::Grid: return QAccessible::Table;
-    case Role::Slider: return QAccessible::Slider;
-    case Role::SpinBox: return QAccessible::SpinBox;
-    case Role::ProgressBar: return QAccessible::ProgressBar;
-    case Role::Separator: return QAccessible::Separator;
-    case Role::Image: return QAccessible::Graphic;
-    case Role::Tab: return QAccessible::PageTab;
-    case Role::TabList: return QAccessible::PageTabList;
-    case Role::Link: return QAccessible::Link;
-    case Role::Heading: return QAccessible::Heading;
-    case Role::Unknown: return QAccessible::NoRole;
+    case Role::PopupMenu:
+      return QAccessible::PopupMenu;
+    case Role::MenuItem:
+      return QAccessible::MenuItem;
+    case Role::MenuBar:
+      return QAccessible::MenuBar;
+    case Role::Dialog:
+      return QAccessible::Dialog;
+    case Role::Tooltip:
+      return QAccessible::ToolTip;
+    case Role::ScrollArea:
+      return QAccessible::Pane;
+    case Role::Grid:
+      return QAccessible::Table;
+    case Role::Slider:
+      return QAccessible::Slider;
+    case Role::SpinBox:
+      return QAccessible::SpinBox;
+    case Role::ProgressBar:
+      return QAccessible::ProgressBar;
+    case Role::Separator:
+      return QAccessible::Separator;
+    case Role::Image:
+      return QAccessible::Graphic;
+    case Role::Tab:
+      return QAccessible::PageTab;
+    case Role::TabList:
+      return QAccessible::PageTabList;
+    case Role::Link:
+      return QAccessible::Link;
+    case Role::Heading:
+      return QAccessible::Heading;
+    case Role::Unknown:
+      return QAccessible::NoRole;
   }
   return QAccessible::NoRole;
 }
@@ -243,7 +315,8 @@ class NodeIface : public QAccessibleInterface {
   QRect rect() const override {
     const AccessNode* n = node();
     if (!n) return {};
-    QPoint tl = bridge_->window()->mapToGlobal(QPoint(static_cast<int>(n->bounds.min.x), static_cast<int>(n->bounds.min.y)));
+    QPoint tl =
+        bridge_->window()->mapToGlobal(QPoint(static_cast<int>(n->bounds.min.x), static_cast<int>(n->bounds.min.y)));
     return QRect(tl, QSize(static_cast<int>(n->bounds.width()), static_cast<int>(n->bounds.height())));
   }
   QAccessible::Role role() const override {
@@ -413,8 +486,7 @@ class FrameWindow : public QRasterWindow {
     switch (e->type()) {
       case QEvent::InputMethod: {
         auto* im = static_cast<QInputMethodEvent*>(e);
-        if (!im->commitString().isEmpty())
-          push(event::Ime{event::Ime::Kind::Commit, utf8(im->commitString())});
+        if (!im->commitString().isEmpty()) push(event::Ime{event::Ime::Kind::Commit, utf8(im->commitString())});
         push(event::Ime{event::Ime::Kind::Preedit, utf8(im->preeditString())});
         return true;
       }
@@ -422,8 +494,9 @@ class FrameWindow : public QRasterWindow {
         auto* q = static_cast<QInputMethodQueryEvent*>(e);
         if (q->queries() & Qt::ImEnabled) q->setValue(Qt::ImEnabled, ime_.has_value());
         if (q->queries() & Qt::ImCursorRectangle && ime_)
-          q->setValue(Qt::ImCursorRectangle, QRectF(ime_->cursor_rect.min.x, ime_->cursor_rect.min.y,
-                                                    std::max(1.0f, ime_->cursor_rect.width()), ime_->cursor_rect.height()));
+          q->setValue(Qt::ImCursorRectangle,
+                      QRectF(ime_->cursor_rect.min.x, ime_->cursor_rect.min.y,
+                             std::max(1.0f, ime_->cursor_rect.width()), ime_->cursor_rect.height()));
         q->accept();
         return true;
       }
@@ -459,11 +532,18 @@ class FrameWindow : public QRasterWindow {
       w.delta = {e->angleDelta().x() / 120.0f, e->angleDelta().y() / 120.0f};
     }
     switch (e->phase()) {
-      case Qt::ScrollBegin: w.phase = TouchPhase::Start; break;
+      case Qt::ScrollBegin:
+        w.phase = TouchPhase::Start;
+        break;
       case Qt::ScrollUpdate:
-      case Qt::ScrollMomentum: w.phase = TouchPhase::Move; break;
-      case Qt::ScrollEnd: w.phase = TouchPhase::End; break;
-      default: w.phase = TouchPhase::None;
+      case Qt::ScrollMomentum:
+        w.phase = TouchPhase::Move;
+        break;
+      case Qt::ScrollEnd:
+        w.phase = TouchPhase::End;
+        break;
+      default:
+        w.phase = TouchPhase::None;
     }
     push(w);
   }
@@ -480,7 +560,9 @@ class FrameWindow : public QRasterWindow {
     auto b = button_of(e->button());
     if (!b) return;
     push(event::PointerButtonEv{{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())},
-                                *b, pressed, mods_of(e->modifiers())});
+                                *b,
+                                pressed,
+                                mods_of(e->modifiers())});
   }
   void key(QKeyEvent* e, bool pressed) {
     if (pressed) {
@@ -494,7 +576,8 @@ class FrameWindow : public QRasterWindow {
     }
     if (pressed && !m.ctrl && !e->text().isEmpty()) {
       std::string t = utf8(e->text());
-      bool printable = std::none_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+      bool printable =
+          std::none_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
       if (printable) push(event::Text{t});
     }
   }

@@ -16,7 +16,8 @@ class QWindow;
 namespace folimo::toolkit {
 
 // The process's Qt application, made on first use when the program has not
-// made one (tests, tools). Honours QT_QPA_PLATFORM.
+// made one (tests, tools): a QApplication, so that widget-based panels work.
+// Honours QT_QPA_PLATFORM.
 QGuiApplication& gui_app();
 
 class Window {

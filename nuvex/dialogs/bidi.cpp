@@ -57,17 +57,28 @@ Class class_of(char32_t c) {
 
 char32_t mirror(char32_t c) {
   switch (c) {
-    case U'(': return U')';
-    case U')': return U'(';
-    case U'<': return U'>';
-    case U'>': return U'<';
-    case U'[': return U']';
-    case U']': return U'[';
-    case U'{': return U'}';
-    case U'}': return U'{';
-    case U'\u00AB': return U'\u00BB';
-    case U'\u00BB': return U'\u00AB';
-    default: return c;
+    case U'(':
+      return U')';
+    case U')':
+      return U'(';
+    case U'<':
+      return U'>';
+    case U'>':
+      return U'<';
+    case U'[':
+      return U']';
+    case U']':
+      return U'[';
+    case U'{':
+      return U'}';
+    case U'}':
+      return U'{';
+    case U'\u00AB':
+      return U'\u00BB';
+    case U'\u00BB':
+      return U'\u00AB';
+    default:
+      return c;
   }
 }
 

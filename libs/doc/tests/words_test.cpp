@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "doc/para.h"
 #include "doc/words.h"
 
 namespace words = folimo::doc::words;
@@ -66,4 +67,28 @@ TEST(Words, SentenceAt) {
   EXPECT_EQ(words::sentence_at(ar, 0), (Span{0, 11}));
   EXPECT_EQ(words::sentence_at(ar, 13), (Span{11, 18}));
   EXPECT_EQ(words::sentence_at(ar, 20), (Span{18, 24}));
+}
+
+// The same operations on a paragraph, whose anchors are ordinary non-word characters.
+TEST(Words, ParagraphOperations) {
+  using folimo::doc::InlineObject;
+  using folimo::doc::Paragraph;
+  Paragraph p = Paragraph::with_text("Hi. e\u0301x", {});
+  ASSERT_TRUE(p.insert_object(2, InlineObject{folimo::doc::obj::BookmarkStart{"b"}}, {}));
+  // "Hi" anchor ". " e+acute "x"
+  EXPECT_EQ(p.text, "Hi\ufffc. e\u0301x");
+  EXPECT_EQ(p.next_boundary(2), 5u);
+  EXPECT_EQ(p.next_boundary(7), 10u);
+  EXPECT_EQ(p.prev_boundary(10), 7u);
+  EXPECT_EQ(p.backspace_from(10), 7u);
+  EXPECT_EQ(p.word_at(0), (Span{0, 2}));
+  EXPECT_EQ(p.word_at(2), (Span{0, 2}));
+  EXPECT_EQ(p.word_at(5), (Span{5, 7}));
+  EXPECT_EQ(p.word_end(7), 11u);
+  EXPECT_EQ(p.word_start(11), 7u);
+  EXPECT_EQ(p.sentence_at(1), (Span{0, 7}));
+  EXPECT_EQ(p.sentence_at(99), (Span{7, 11}));
+  Paragraph empty;
+  EXPECT_EQ(empty.next_boundary(0), 0u);
+  EXPECT_EQ(empty.sentence_at(3), (Span{0, 0}));
 }

@@ -51,9 +51,7 @@ TEST_F(ToolkitTest, ButtonClickedByPressAndRelease) {
 TEST_F(ToolkitTest, RendersArabicLabelRightToLeft) {
   ctx.set_right_to_left(true);
   Rect label_rect;
-  auto build = [&](Context& c) {
-    central_panel(c, [&](Ui& ui) { label_rect = ui.label("مرحبا بالعالم").rect; });
-  };
+  auto build = [&](Context& c) { central_panel(c, [&](Ui& ui) { label_rect = ui.label("مرحبا بالعالم").rect; }); };
   FullOutput out = ctx.run(input_at(), build);
   EXPECT_GT(label_rect.min.x, 200) << "an Arabic interface lays out from the right";
   QImage img = render_to_image(ctx, out, {400, 300}, Color32::white());

@@ -22,9 +22,7 @@ TEST(Bidi, LatinTextStaysInOrder) {
   EXPECT_EQ(visual_string("Open the file", false), "Open the file");
 }
 
-TEST(Bidi, ArabicWordsReverseInRightToLeftBase) {
-  EXPECT_EQ(visual_string("فتح ملف جديد", true), "جديد ملف فتح");
-}
+TEST(Bidi, ArabicWordsReverseInRightToLeftBase) { EXPECT_EQ(visual_string("فتح ملف جديد", true), "جديد ملف فتح"); }
 
 TEST(Bidi, EnglishPhraseInsideArabicMovesAsBlock) {
   auto ps = pieces("افتح Word file الآن", true);
@@ -53,7 +51,8 @@ TEST(Bidi, NeutralRunsAtEdgesTakeBase) {
 }
 
 TEST(Bidi, VisualOrderLevels) {
-  std::vector<Piece> ps = {{"a", false, false}, {" ", false, true}, {"ب", true, false}, {" ", true, true}, {"ج", true, false}};
+  std::vector<Piece> ps = {
+      {"a", false, false}, {" ", false, true}, {"ب", true, false}, {" ", true, true}, {"ج", true, false}};
   EXPECT_EQ(visual_order(ps, false), (std::vector<size_t>{0, 1, 4, 3, 2}));
 }
 
