@@ -48,7 +48,8 @@ endfunction()
 
 # Warnings on, and kept at zero in our code.
 function(folimo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # -Wrestrict: g++ 12 reports false positives in std::string concatenation at -O2 and above.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-restrict)
   if(FOLIMO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
