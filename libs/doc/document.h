@@ -175,6 +175,8 @@ struct Path {
   size_t size() const { return ix.size(); }
   // "3/0/1/2"
   std::string text() const;
+  // "Path([3, 0, 1, 2])"
+  std::string debug_text() const;
   auto operator<=>(const Path&) const = default;
   bool operator==(const Path&) const = default;
 };
@@ -339,6 +341,8 @@ class Document {
 
  private:
   Blocks* story_mut(StoryRef s);
+  // The block at a path, made unique (copy on write).
+  std::expected<Block*, DocError> block_slot_mut(StoryRef s, const Path& p);
 };
 
 // Makes the block in a slot unique (copying it when shared) and returns it.
