@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "doc/cluster.h"
+#include "doc/symbol_fonts.h"
 #include "fonts/shape.h"
 #include "layout/para/proofing.h"
 
@@ -155,7 +156,7 @@ void Builder::shape_with(std::string_view t, size_t b, const std::shared_ptr<con
   if (needs_complex) rc = std::make_shared<const doc::ResolvedChar>(r.complex());
   fonts::word::Resolved main = resolve(r, r.bold, r.italic, r.font);
   std::optional<fonts::SymbolRun> symbol;
-  if (fonts::symbol_table(r.font)) symbol = fonts::SymbolRun{r.font, main.face, !main.substituted};
+  if (doc::symbol_fonts::table(r.font)) symbol = fonts::SymbolRun{r.font, main.face, !main.substituted};
   std::optional<fonts::FaceRef> complex_face;
   if (rc) complex_face = resolve(*rc, rc->bold, rc->italic, rc->font).face;
   std::optional<fonts::FaceRef> ea_face;
@@ -319,12 +320,7 @@ void Builder::shape_with(std::string_view t, size_t b, const std::shared_ptr<con
 
     std::vector<fonts::Feature> features;
     if (!(f->kern > 0 && f->size >= f->kern)) features.push_back({tag('k', 'e', 'r', 'n'), 0, 0, 0xFFFFFFFF});
-    const fonts::SymbolRun* sym = symbol ? &*symbol : nullptr;
-    fonts::CharHook hook = [sym, caps](char32_t c) -> char32_t {
-      if (sym) c = sym->show(c);
-      if (caps) c = char32_t(u_toupper(UChar32(c)));
-      return c;
-    };
+    fonts::CharHook hook = fonts::paragraph_hook(symbol, caps);
     std::vector<fonts::ShapedGlyph> shaped = p && !levels.empty()
                                                  ? fonts::shape_run(*sface, text, features, hook, sg.key.rtl != 0)
                                                  : fonts::shape(*sface, text, features, hook);
