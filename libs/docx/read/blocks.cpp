@@ -62,8 +62,7 @@ std::optional<doc::Table> Reader::read_table(StoryCtx& ctx, const El& tbl, const
         if (const El* ch = tcpr->child("w:tcPrChange")) {
           doc::CellProps old;
           if (const El* inner = ch->child("w:tcPr")) old = props.tcpr(*inner).first;
-          cell.props.fmtChange =
-              doc::PropChange<doc::CellProps>{revision_named(doc::RevisionKind::format, *ch), old};
+          cell.props.fmtChange = doc::PropChange<doc::CellProps>{revision_named(doc::RevisionKind::format, *ch), old};
         }
       }
       if (hmerge && !row.cells.empty()) {
@@ -175,8 +174,8 @@ std::pair<char32_t, std::string> symbol(const El* el, char32_t def) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   uint32_t code = 0;
   auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), code, 16);
-  if (t.empty() || ec != std::errc() || p != t.data() + t.size() || code < 0x20 || code == 0xFFFC ||
-      code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+  if (t.empty() || ec != std::errc() || p != t.data() + t.size() || code < 0x20 || code == 0xFFFC || code > 0x10FFFF ||
+      (code >= 0xD800 && code <= 0xDFFF))
     return {def, font};
   return {static_cast<char32_t>(code), font};
 }

@@ -45,7 +45,8 @@ std::shared_ptr<const doc::Bytes> bytes_of(std::string_view s) {
 }  // namespace
 
 bool Reader::keep_part(std::string_view name) {
-  bool bad = has_control(name) || (name.size() >= 5 && base::eq_ignore_ascii_case(name.substr(name.size() - 5), ".rels")) ||
+  bool bad = has_control(name) ||
+             (name.size() >= 5 && base::eq_ignore_ascii_case(name.substr(name.size() - 5), ".rels")) ||
              base::eq_ignore_ascii_case(name, "[Content_Types].xml") || base::eq_ignore_ascii_case(name, part);
   if (bad) {
     log::warn(kEmbedTarget, fmt::format("docx: not carrying part {} for an embedded object", quoted(name)));
@@ -79,8 +80,8 @@ bool Reader::keep_part_tree(std::string_view name) {
     std::vector<package::Rel> taken;
     for (const auto& rel : pkg->rels(cur).list) {
       if (taken.size() >= kMaxRelsPerPart) {
-        log::warn(kEmbedTarget,
-                  fmt::format("docx: part {} has more than {} relationships; the rest are dropped", cur, kMaxRelsPerPart));
+        log::warn(kEmbedTarget, fmt::format("docx: part {} has more than {} relationships; the rest are dropped", cur,
+                                            kMaxRelsPerPart));
         break;
       }
       if (rel.id.empty() || rel.rel_type.empty() || rel.target.empty() || has_control(rel.id) ||
@@ -122,9 +123,9 @@ std::optional<std::string> standalone_xml(const El& el) {
   for (const auto& [prefix, uri] : xml::body_ns()) {
     if (!prefix.starts_with("xmlns:")) continue;
     std::string_view p = std::string_view(prefix).substr(6);
-    static constexpr std::string_view kKnown[] = {"w",   "r",   "wp",  "a",   "c",   "pic", "mc",  "w14", "wpi", "w15",
+    static constexpr std::string_view kKnown[] = {"w",    "r",   "wp",  "a",   "c",   "pic", "mc",  "w14", "wpi", "w15",
                                                   "wp14", "wps", "wpg", "wpc", "dgm", "dsp", "m",   "v",   "o",   "w10",
-                                                  "cx",  "cx1", "cx2", "cx3", "cx4", "cx5", "cx6", "cx7", "cx8"};
+                                                  "cx",   "cx1", "cx2", "cx3", "cx4", "cx5", "cx6", "cx7", "cx8"};
     if (std::find(std::begin(kKnown), std::end(kKnown), p) == std::end(kKnown)) continue;
     decls += fmt::format(" xmlns:{}=\"{}\"", p, xml::esc(uri));
   }
@@ -136,7 +137,7 @@ std::optional<std::string> standalone_xml(const El& el) {
 }  // namespace embed
 
 std::optional<base::Shared<doc::Embedded>> Reader::keep_embedded(const El& el, const Rels& rels,
-                                                                  const std::vector<std::string>& more) {
+                                                                 const std::vector<std::string>& more) {
   std::vector<std::string> ids;
   if (!embed::rel_ids(el, ids, 0)) return std::nullopt;
   doc::Embedded out;
@@ -168,8 +169,7 @@ std::optional<std::string> Reader::media_for(const Rels& rels, std::string_view 
   if (auto p = seg.rfind('/'); p != std::string_view::npos) seg.remove_prefix(p + 1);
   std::string name;
   for (char c : seg)
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-        c == '-')
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-')
       name += c;
   if (name.empty() || name.front() == '.') name = "image" + name;
   std::string candidate = name;

@@ -30,12 +30,42 @@ namespace read {
 
 namespace {
 
-constexpr std::string_view kKnownKinds[] = {
-    "officeDocument", "core-properties", "extended-properties", "custom-properties", "styles", "numbering",
-    "settings", "theme", "fontTable", "footnotes", "endnotes", "comments", "commentsExtended", "commentsIds",
-    "commentsExtensible", "customXml", "vbaProject", "header", "footer", "image", "hyperlink", "oleObject",
-    "package", "chart", "chartEx", "diagramData", "diagramDrawing", "diagramLayout", "diagramQuickStyle",
-    "diagramColors", "video", "audio", "media", "control", "subDocument", "ink"};
+constexpr std::string_view kKnownKinds[] = {"officeDocument",
+                                            "core-properties",
+                                            "extended-properties",
+                                            "custom-properties",
+                                            "styles",
+                                            "numbering",
+                                            "settings",
+                                            "theme",
+                                            "fontTable",
+                                            "footnotes",
+                                            "endnotes",
+                                            "comments",
+                                            "commentsExtended",
+                                            "commentsIds",
+                                            "commentsExtensible",
+                                            "customXml",
+                                            "vbaProject",
+                                            "header",
+                                            "footer",
+                                            "image",
+                                            "hyperlink",
+                                            "oleObject",
+                                            "package",
+                                            "chart",
+                                            "chartEx",
+                                            "diagramData",
+                                            "diagramDrawing",
+                                            "diagramLayout",
+                                            "diagramQuickStyle",
+                                            "diagramColors",
+                                            "video",
+                                            "audio",
+                                            "media",
+                                            "control",
+                                            "subDocument",
+                                            "ink"};
 
 std::string_view kind_of(std::string_view type) {
   auto p = type.rfind('/');
@@ -219,8 +249,8 @@ void read_doc_props(Reader& r) {
   if (auto app = first_of("extended-properties"))
     if (auto parsed = r.pkg->xml(*app); parsed && *parsed) {
       std::string lines;
-      static constexpr std::string_view kKept[] = {"Manager",       "Company",       "Template",      "ScaleCrop",
-                                                   "SharedDoc",     "HyperlinkBase", "LinksUpToDate", "HyperlinksChanged"};
+      static constexpr std::string_view kKept[] = {"Manager",   "Company",       "Template",      "ScaleCrop",
+                                                   "SharedDoc", "HyperlinkBase", "LinksUpToDate", "HyperlinksChanged"};
       for (const El* e : (*parsed)->els()) {
         std::string_view l = e->local();
         if (std::find(std::begin(kKept), std::end(kKept), l) == std::end(kKept)) continue;
@@ -298,7 +328,8 @@ void keep_unmodelled(Reader& r, const Rels& main_rels) {
   Rels pkg_rels = r.pkg->rels("");
   std::string custom_lines, other_lines;
   const std::string* main = r.pkg->get(r.part);
-  for (auto [letter, rels] : {std::pair<const char*, const Rels*>{"P", &pkg_rels}, std::pair<const char*, const Rels*>{"D", &main_rels}}) {
+  for (auto [letter, rels] :
+       {std::pair<const char*, const Rels*>{"P", &pkg_rels}, std::pair<const char*, const Rels*>{"D", &main_rels}}) {
     size_t seen = 0;
     for (const auto& rel : rels->list) {
       if (kind_of(rel.rel_type) != "customXml") continue;
@@ -309,7 +340,8 @@ void keep_unmodelled(Reader& r, const Rels& main_rels) {
       if (r.keep_part_tree(rel.target)) custom_lines += fmt::format("{}\t{}\t{}\n", letter, rel.rel_type, rel.target);
     }
   }
-  for (auto [letter, rels] : {std::pair<const char*, const Rels*>{"P", &pkg_rels}, std::pair<const char*, const Rels*>{"D", &main_rels}}) {
+  for (auto [letter, rels] :
+       {std::pair<const char*, const Rels*>{"P", &pkg_rels}, std::pair<const char*, const Rels*>{"D", &main_rels}}) {
     size_t seen = 0;
     for (const auto& rel : rels->list) {
       if (seen++ >= 1024) break;
@@ -418,9 +450,8 @@ void unstyle_toc_links(doc::Document& d) {
   for (auto& slot : d.body) {
     const doc::Paragraph* p = slot->para();
     if (!p) continue;
-    bool any = !open.empty() || std::any_of(p->objects.begin(), p->objects.end(), [](const doc::InlineObject& o) {
-      return o.is<doc::obj::FieldStart>();
-    });
+    bool any = !open.empty() || std::any_of(p->objects.begin(), p->objects.end(),
+                                            [](const doc::InlineObject& o) { return o.is<doc::obj::FieldStart>(); });
     if (!any) continue;
     doc::Paragraph& mp = *doc::block_mut(slot).para();
     size_t obj = 0, off = 0;
@@ -488,7 +519,8 @@ std::expected<doc::Document, DocxError> read_opened(const Package& pkg) {
   if (!parsed) return std::unexpected(DocxError::missing_part(main));
   if (!*parsed) return std::unexpected(parsed->error());
   const El& root = **parsed;
-  if (root.name != "w:document") return std::unexpected(DocxError::not_docx(fmt::format("root element is {}", root.name)));
+  if (root.name != "w:document")
+    return std::unexpected(DocxError::not_docx(fmt::format("root element is {}", root.name)));
   Rels rels = pkg.rels(main);
 
   Reader r;

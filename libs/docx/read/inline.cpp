@@ -79,8 +79,7 @@ void Reader::read_inline(StoryCtx& ctx, PB& pb, const El& el, const Rels& rels, 
     std::optional<PendingNote> note;
     for (const El* c : el.els()) read_run_child(ctx, pb, *c, fmt, rels, note, depth + 1);
     if (note) {
-      emit_obj(ctx.fields, pb, InlineObject{doc::obj::NoteRef{note->kind, note->part, note->custom.value_or("")}},
-               fmt);
+      emit_obj(ctx.fields, pb, InlineObject{doc::obj::NoteRef{note->kind, note->part, note->custom.value_or("")}}, fmt);
     }
   } else if (n == "w:br" || n == "w:cr") {
     std::optional<PendingNote> none;
@@ -148,8 +147,8 @@ void Reader::read_inline(StoryCtx& ctx, PB& pb, const El& el, const Rels& rels, 
       std::string linear = math::to_linear(m.nodes);
       emit_obj(ctx.fields, pb, InlineObject{doc::obj::Equation{std::move(linear), true, std::move(m)}}, fmt);
     }
-  } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:commentRangeStart" ||
-             n == "w:commentRangeEnd" || n == "w:permStart" || n == "w:permEnd") {
+  } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:commentRangeStart" || n == "w:commentRangeEnd" ||
+             n == "w:permStart" || n == "w:permEnd") {
     if (auto m = marker(el)) pb.push_obj(std::move(*m), run_props_none(ic));
   } else if (n == "w:moveFromRangeStart" || n == "w:moveFromRangeEnd" || n == "w:moveToRangeStart" ||
              n == "w:moveToRangeEnd") {

@@ -143,7 +143,10 @@ void node(const El& el, size_t depth, MList& out) {
   } else if (n == "m:f") {
     Frac f;
     auto t = val(el.child("m:fPr"), "m:type").value_or("");
-    f.kind = t == "skw" ? FracKind::skewed : t == "lin" ? FracKind::linear : t == "noBar" ? FracKind::noBar : FracKind::bar;
+    f.kind = t == "skw"     ? FracKind::skewed
+             : t == "lin"   ? FracKind::linear
+             : t == "noBar" ? FracKind::noBar
+                            : FracKind::bar;
     f.num = sub_arg(el, "m:num", d2);
     f.den = sub_arg(el, "m:den", d2);
     out.push_back(mk(std::move(f)));

@@ -122,11 +122,11 @@ void Reader::read_color_map(std::string_view name) {
   const El* m = (*root)->child("w:clrSchemeMapping");
   if (!m) return;
   std::array<size_t, 12> map{};
-  static constexpr std::string_view kAttrs[] = {"w:t1",      "w:bg1",     "w:t2",      "w:bg2",
-                                                "w:accent1", "w:accent2", "w:accent3", "w:accent4",
+  static constexpr std::string_view kAttrs[] = {"w:t1",      "w:bg1",     "w:t2",        "w:bg2",
+                                                "w:accent1", "w:accent2", "w:accent3",   "w:accent4",
                                                 "w:accent5", "w:accent6", "w:hyperlink", "w:followedHyperlink"};
-  static constexpr std::string_view kValues[] = {"dark1",   "light1",  "dark2",   "light2",
-                                                 "accent1", "accent2", "accent3", "accent4",
+  static constexpr std::string_view kValues[] = {"dark1",   "light1",  "dark2",     "light2",
+                                                 "accent1", "accent2", "accent3",   "accent4",
                                                  "accent5", "accent6", "hyperlink", "followedHyperlink"};
   for (size_t i = 0; i < 12; ++i) {
     map[i] = i;
@@ -215,8 +215,8 @@ std::expected<void, DocxError> Reader::read_styles(std::string_view name) {
     st.id = props.style_id(*raw_id);
     if (sheet.get(st.id)) continue;
     auto type = e->attr("w:type").value_or("");
-    st.kind = type == "character" ? doc::StyleKind::character
-              : type == "table"   ? doc::StyleKind::table
+    st.kind = type == "character"   ? doc::StyleKind::character
+              : type == "table"     ? doc::StyleKind::table
               : type == "numbering" ? doc::StyleKind::numbering
                                     : doc::StyleKind::paragraph;
     auto nm = e->child_val("w:name");
@@ -347,7 +347,9 @@ doc::Level Reader::level(const El& lvl) {
   }
   if (const El* rpr = lvl.child("w:rPr")) l.chr = props.rpr(*rpr);
   if (auto v = lvl.child_val("w:suff"))
-    l.suffix = *v == "nothing" ? doc::LevelSuffix::nothing : *v == "space" ? doc::LevelSuffix::space : doc::LevelSuffix::tab;
+    l.suffix = *v == "nothing" ? doc::LevelSuffix::nothing
+               : *v == "space" ? doc::LevelSuffix::space
+                               : doc::LevelSuffix::tab;
   if (const El* lg = lvl.child("w:isLgl")) l.legal = units::on_off(*lg);
   if (auto v = int_of(lvl.child_val("w:lvlRestart"))) {
     if (*v >= 1 && *v <= 9) l.restartAfter = static_cast<uint8_t>(*v);
@@ -365,7 +367,8 @@ std::expected<void, DocxError> Reader::read_numbering(std::string_view name) {
   doc::Numbering num;
   std::vector<std::pair<std::string, uint32_t>> links;
   auto hex8 = [](std::optional<std::string_view> v) -> std::optional<std::string> {
-    if (!v || v->size() != 8 || !std::all_of(v->begin(), v->end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (!v || v->size() != 8 ||
+        !std::all_of(v->begin(), v->end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
       return std::nullopt;
     return base::ascii_upper(*v);
   };
@@ -438,7 +441,8 @@ void read_protection(const El& e, doc::Settings& s) {
   auto enf = e.attr("w:enforcement");
   if (!enf || *enf == "0" || *enf == "off" || *enf == "false") return;
   std::optional<std::string> restriction;
-  if (auto ed = e.attr("w:edit"); ed && (*ed == "readOnly" || *ed == "comments" || *ed == "trackedChanges" || *ed == "forms"))
+  if (auto ed = e.attr("w:edit");
+      ed && (*ed == "readOnly" || *ed == "comments" || *ed == "trackedChanges" || *ed == "forms"))
     restriction = std::string(*ed);
   auto fm = e.attr("w:formatting");
   bool formatting = fm && !(*fm == "0" || *fm == "off" || *fm == "false");
@@ -447,11 +451,22 @@ void read_protection(const El& e, doc::Settings& s) {
   s.protection = restriction;
   s.protectFormatting = formatting;
   s.protectHash.clear();
-  static constexpr std::string_view kHash[] = {
-      "w:algorithmName",     "w:hashValue",       "w:saltValue",        "w:spinCount",
-      "w:cryptProviderType", "w:cryptAlgorithmClass", "w:cryptAlgorithmType", "w:cryptAlgorithmSid",
-      "w:cryptSpinCount",    "w:cryptProvider",   "w:algIdExt",         "w:algIdExtSource",
-      "w:cryptProviderTypeExt", "w:cryptProviderTypeExtSource", "w:hash", "w:salt"};
+  static constexpr std::string_view kHash[] = {"w:algorithmName",
+                                               "w:hashValue",
+                                               "w:saltValue",
+                                               "w:spinCount",
+                                               "w:cryptProviderType",
+                                               "w:cryptAlgorithmClass",
+                                               "w:cryptAlgorithmType",
+                                               "w:cryptAlgorithmSid",
+                                               "w:cryptSpinCount",
+                                               "w:cryptProvider",
+                                               "w:algIdExt",
+                                               "w:algIdExtSource",
+                                               "w:cryptProviderTypeExt",
+                                               "w:cryptProviderTypeExtSource",
+                                               "w:hash",
+                                               "w:salt"};
   for (auto name : kHash)
     for (const auto& [k, v] : e.attrs)
       if (k == name && !v.empty() && v.size() <= 1024) {
@@ -507,7 +522,8 @@ std::expected<void, DocxError> Reader::read_settings(std::string_view name) {
       s.math = math::read_math_pr(*e);
     } else if (n == "w:footnotePr" || n == "w:endnotePr") {
       bool foot = n == "w:footnotePr";
-      if (auto f = e->child_val("w:numFmt")) (foot ? s.footnoteFormat : s.endnoteFormat) = doc::num_format_from_ooxml(*f);
+      if (auto f = e->child_val("w:numFmt"))
+        (foot ? s.footnoteFormat : s.endnoteFormat) = doc::num_format_from_ooxml(*f);
       (foot ? s.footnotePr : s.endnotePr) = props::note_pr(*e, false);
     } else if (n == "w:linkStyles") {
       s.linkStyles = units::on_off(*e);
@@ -574,7 +590,7 @@ std::expected<void, DocxError> Reader::read_notes(std::string_view name, bool fo
       ids[*id] = *part;
       continue;
     }
-    std::optional<doc::Blocks>* slot = *type == "separator"             ? &seps.separator
+    std::optional<doc::Blocks>* slot = *type == "separator"               ? &seps.separator
                                        : *type == "continuationSeparator" ? &seps.continuationSeparator
                                        : *type == "continuationNotice"    ? &seps.continuationNotice
                                                                           : nullptr;

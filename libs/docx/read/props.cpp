@@ -77,8 +77,8 @@ std::optional<size_t> scheme_index(std::string_view v, const std::optional<std::
   static constexpr std::string_view kFixed[] = {"dark1", "light1", "dark2", "light2"};
   for (size_t i = 0; i < 4; ++i)
     if (v == kFixed[i]) return i;
-  static constexpr std::string_view kMapped[] = {"text1",   "background1", "text2",   "background2",
-                                                 "accent1", "accent2",     "accent3", "accent4",
+  static constexpr std::string_view kMapped[] = {"text1",   "background1", "text2",     "background2",
+                                                 "accent1", "accent2",     "accent3",   "accent4",
                                                  "accent5", "accent6",     "hyperlink", "followedHyperlink"};
   for (size_t i = 0; i < 12; ++i)
     if (v == kMapped[i]) return map ? (*map)[i] : i;
@@ -562,18 +562,18 @@ std::optional<doc::TabStop> tab_stop(const El& el) {
   doc::TabStop t;
   t.pos = *pos;
   std::string_view v = el.attr("w:val").value_or("left");
-  t.align = v == "center"                 ? doc::TabAlign::center
+  t.align = v == "center"                ? doc::TabAlign::center
             : v == "right" || v == "end" ? doc::TabAlign::right
             : v == "decimal"             ? doc::TabAlign::decimal
             : v == "bar"                 ? doc::TabAlign::bar
             : v == "clear"               ? doc::TabAlign::clear
                                          : doc::TabAlign::left;
   std::string_view l = el.attr("w:leader").value_or("none");
-  t.leader = l == "dot"                            ? doc::TabLeader::dot
-             : l == "hyphen"                       ? doc::TabLeader::hyphen
+  t.leader = l == "dot"                          ? doc::TabLeader::dot
+             : l == "hyphen"                     ? doc::TabLeader::hyphen
              : l == "underscore" || l == "heavy" ? doc::TabLeader::underscore
-             : l == "middleDot"                    ? doc::TabLeader::middleDot
-                                                   : doc::TabLeader::none;
+             : l == "middleDot"                  ? doc::TabLeader::middleDot
+                                                 : doc::TabLeader::none;
   return t;
 }
 
@@ -721,7 +721,7 @@ std::pair<doc::CellProps, bool> PropCtx::tcpr(const El& el) const {
       c.span = v && *v > 0 ? static_cast<uint32_t>(std::min<int64_t>(*v, 63)) : 1;
     } else if (n == "w:vMerge")
       c.vmerge = e->attr("w:val") == std::optional<std::string_view>("restart") ? doc::VMerge::restart
-                                                                                 : doc::VMerge::continue_;
+                                                                                : doc::VMerge::continue_;
     else if (n == "w:hMerge")
       hmerge = e->attr("w:val") != std::optional<std::string_view>("restart");
     else if (n == "w:tcBorders")
@@ -781,8 +781,8 @@ std::pair<doc::SectionProps, std::vector<HfRef>> sectpr(const El& el) {
     if (n == "w:headerReference" || n == "w:footerReference") {
       auto id = e->attr("r:id");
       if (!id) continue;
-      refs.push_back(HfRef{std::string(e->attr("w:type").value_or("default")), std::string(*id),
-                           n == "w:footerReference"});
+      refs.push_back(
+          HfRef{std::string(e->attr("w:type").value_or("default")), std::string(*id), n == "w:footerReference"});
     } else if (n == "w:type") {
       auto v = e->attr("w:val").value_or("");
       s.start = v == "continuous"   ? doc::SectionStart::continuous
@@ -855,8 +855,7 @@ std::pair<doc::SectionProps, std::vector<HfRef>> sectpr(const El& el) {
     } else if (n == "w:lnNumType") {
       doc::LineNumbering l;
       if (auto v = int_attr(*e, "w:countBy")) l.countBy = static_cast<uint32_t>(std::clamp<int64_t>(*v, 1, 100));
-      if (auto v = int_attr(*e, "w:start"))
-        l.start = static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, 32767)) + 1;
+      if (auto v = int_attr(*e, "w:start")) l.start = static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, 32767)) + 1;
       if (auto v = meas(*e, "w:distance", 20)) l.distance = std::max(*v, 0.0f);
       auto r = e->attr("w:restart").value_or("");
       l.restart = r == "newSection"   ? doc::LineNumberRestart::section
@@ -865,9 +864,8 @@ std::pair<doc::SectionProps, std::vector<HfRef>> sectpr(const El& el) {
       s.lineNumbers = l;
     } else if (n == "w:pgBorders") {
       s.pageBorders = borders(*e);
-      s.pgOffsetFrom = e->attr("w:offsetFrom") == std::optional<std::string_view>("page")
-                           ? doc::PageBorderOffset::page
-                           : doc::PageBorderOffset::text;
+      s.pgOffsetFrom = e->attr("w:offsetFrom") == std::optional<std::string_view>("page") ? doc::PageBorderOffset::page
+                                                                                          : doc::PageBorderOffset::text;
       auto d = e->attr("w:display").value_or("");
       s.pgDisplay = d == "firstPage"      ? doc::PageBorderDisplay::firstPage
                     : d == "notFirstPage" ? doc::PageBorderDisplay::notFirstPage

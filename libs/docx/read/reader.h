@@ -101,8 +101,7 @@ enum class NoteSide : uint8_t { footnote, endnote, none };
 struct Reader {
   doc::Document doc;
   PropCtx props;
-  std::map<std::tuple<doc::RevisionKind, std::string, std::string, std::optional<std::string>>, uint32_t>
-      revision_keys;
+  std::map<std::tuple<doc::RevisionKind, std::string, std::string, std::optional<std::string>>, uint32_t> revision_keys;
   MoveCtx moves;
   std::unordered_map<std::string, std::string> media_by_part;
   std::unordered_map<std::string, uint32_t> hf_parts;
@@ -135,8 +134,7 @@ struct Reader {
 
   // ---- Inline content ----
   void read_inline(StoryCtx& ctx, PB& pb, const El& el, const Rels& rels, const InlineCtx& ic, size_t depth);
-  void read_inline_children(StoryCtx& ctx, PB& pb, const El& el, const Rels& rels, const InlineCtx& ic,
-                            size_t depth);
+  void read_inline_children(StoryCtx& ctx, PB& pb, const El& el, const Rels& rels, const InlineCtx& ic, size_t depth);
   doc::CharProps run_props(const El* rpr, const InlineCtx& ic);
   doc::CharProps run_props_none(const InlineCtx& ic) const;
   void read_run_child(StoryCtx& ctx, PB& pb, const El& el, const doc::CharProps& fmt, const Rels& rels,

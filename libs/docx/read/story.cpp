@@ -104,7 +104,7 @@ doc::Paragraph* last_para_mut(doc::Blocks& blocks, size_t depth) {
 }
 
 const El* children_of_choice(const El& el) {
-  static constexpr std::string_view kKnown[] = {"v",   "wps",  "wpg",  "wpc",   "wpi",    "w14",    "w15",
+  static constexpr std::string_view kKnown[] = {"v",   "wps", "wpg",  "wpc",   "wpi",    "w14",    "w15",
                                                 "a14", "w16", "wp14", "w16se", "w16cid", "w16cex", "w16sdtdh"};
   const El* fallback = nullptr;
   const El* any_choice = nullptr;

@@ -13,29 +13,28 @@
 
 namespace readfix {
 
-inline constexpr const char* kNs =
-    R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
-    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
-    R"( xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math")"
-    R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
-    R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")"
-    R"( xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml")"
-    R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
-    R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
+inline constexpr const char* kNs = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+                                   R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+                                   R"( xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math")"
+                                   R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
+                                   R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")"
+                                   R"( xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml")"
+                                   R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
+                                   R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
 
 inline const std::string kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 struct Part {
-  std::string name;
-  std::string rel_type;     // last segment; empty: not related from the main part
-  std::string xml;          // empty with a target: no part in the package
-  std::string target_mode;  // "External" for external relationships
-  std::string target;       // relationship target when not the part's own
+  std::string name = {};
+  std::string rel_type = {};     // last segment; empty: not related from the main part
+  std::string xml = {};          // empty with a target: no part in the package
+  std::string target_mode = {};  // "External" for external relationships
+  std::string target = {};       // relationship target when not the part's own
 };
 
 inline std::string wrap(std::string_view root, std::string_view inner) {
-  return std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") + "<" + std::string(root) +
-         kNs + ">" + std::string(inner) + "</" + std::string(root) + ">";
+  return std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") + "<" + std::string(root) + kNs +
+         ">" + std::string(inner) + "</" + std::string(root) + ">";
 }
 
 inline std::string rels_xml(const std::vector<Part>& parts) {

@@ -30,17 +30,13 @@ struct Warnings {
   ~Warnings() { docx::log::set_sink(old); }
 };
 
-xml::El parse(const std::string& inner) {
+docx::xml::El parse(const std::string& inner) {
   auto el = docx::xml::parse_ns(wrap("w:root", inner));
   EXPECT_TRUE(el.has_value());
-  return el ? *el : xml::El{};
+  return el ? *el : docx::xml::El{};
 }
 
 }  // namespace
-
-namespace folimo {
-namespace xml = docx::xml;
-}
 
 // ---- Entry ----
 
@@ -52,7 +48,8 @@ TEST(ReadEntry, MainPartErrors) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "missing part: word/document.xml");
 
-  auto bad_root = docx::package::zip_entries({{"word/document.xml", "<w:foo " + std::string(readfix::kNs).substr(1) + "/>"}});
+  auto bad_root =
+      docx::package::zip_entries({{"word/document.xml", "<w:foo " + std::string(readfix::kNs).substr(1) + "/>"}});
   ASSERT_TRUE(bad_root);
   r = docx::read::read(*bad_root);
   ASSERT_FALSE(r);
@@ -108,9 +105,8 @@ TEST(ReadRuns, SymbolTakesItsFont) {
 }
 
 TEST(ReadRuns, EqualFormattingMergesAndMarksSplit) {
-  auto d = read_body(
-      R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>b</w:t></w:r>)"
-      R"(<w:ins w:author="A" w:date="D"><w:r><w:rPr><w:b/></w:rPr><w:t>c</w:t></w:r></w:ins></w:p>)");
+  auto d = read_body(R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>b</w:t></w:r>)"
+                     R"(<w:ins w:author="A" w:date="D"><w:r><w:rPr><w:b/></w:rPr><w:t>c</w:t></w:r></w:ins></w:p>)");
   const auto& p = para(d, 0);
   EXPECT_EQ(p.text, "abc");
   ASSERT_EQ(p.runs.size(), 2u);
@@ -132,11 +128,10 @@ TEST(ReadRuns, InsideInsAndDelCarriesBoth) {
 
 TEST(ReadRuns, Hyperlinks) {
   std::vector<Part> parts = {{"x", "hyperlink", "", "External", " http://e.com/ "}};
-  auto d = read_body(
-      R"(<w:p><w:hyperlink r:id="rId1" w:anchor="A"><w:r><w:t>1</w:t></w:r>)"
-      R"(<w:hyperlink><w:r><w:t>2</w:t></w:r></w:hyperlink></w:hyperlink>)"
-      R"(<w:hyperlink w:anchor="B"><w:r><w:t>3</w:t></w:r></w:hyperlink></w:p>)",
-      parts);
+  auto d = read_body(R"(<w:p><w:hyperlink r:id="rId1" w:anchor="A"><w:r><w:t>1</w:t></w:r>)"
+                     R"(<w:hyperlink><w:r><w:t>2</w:t></w:r></w:hyperlink></w:hyperlink>)"
+                     R"(<w:hyperlink w:anchor="B"><w:r><w:t>3</w:t></w:r></w:hyperlink></w:p>)",
+                     parts);
   const auto& p = para(d, 0);
   ASSERT_EQ(p.runs.size(), 2u);
   EXPECT_EQ(p.runs[0].props.link, std::optional<std::string>("http://e.com/#A"));
@@ -181,9 +176,8 @@ TEST(ReadBlocks, MarkersBetweenBlocks) {
 }
 
 TEST(ReadBlocks, SectionBreakInParagraph) {
-  auto d = read_body(
-      R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="15840" w:h="12240"/></w:sectPr></w:pPr></w:p>)"
-      R"(<w:sectPr><w:pgMar w:top="-1440" w:left="720"/><w:cols w:num="60"/></w:sectPr>)");
+  auto d = read_body(R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="15840" w:h="12240"/></w:sectPr></w:pPr></w:p>)"
+                     R"(<w:sectPr><w:pgMar w:top="-1440" w:left="720"/><w:cols w:num="60"/></w:sectPr>)");
   ASSERT_TRUE(para(d, 0).section);
   EXPECT_TRUE(para(d, 0).section->landscape);
   EXPECT_FLOAT_EQ(para(d, 0).section->pageW, 792);
@@ -208,7 +202,8 @@ TEST(ReadProps, RunProperties) {
       {R"(<w:w w:val="150%"/>)", [](auto& c) { return c.scale == 150.0f; }},
       {R"(<w:w w:val="800"/>)", [](auto& c) { return c.scale == 600.0f; }},
       {R"(<w:u/>)", [](auto& c) { return c.underline == doc::Underline::single && !c.underlineColor; }},
-      {R"(<w:u w:val="double" w:color="auto"/>)", [](auto& c) { return c.underline == doc::Underline::double_ && !c.underlineColor; }},
+      {R"(<w:u w:val="double" w:color="auto"/>)",
+       [](auto& c) { return c.underline == doc::Underline::double_ && !c.underlineColor; }},
       {R"(<w:color w:val="AUTO"/>)", [](auto& c) { return c.color && c.color->is_auto(); }},
       {R"(<w:b w:val="0"/><w:i/>)", [](auto& c) { return c.bold == false && c.italic == true; }},
       {R"(<w:rFonts w:hint="eastAsia" w:eastAsia="MS Mincho"/>)",
@@ -244,8 +239,8 @@ TEST(ReadProps, ThemeColours) {
   docx::read::PropCtx ctx;
   auto el = parse(R"(<w:color w:themeColor="accent1"/>)");
   EXPECT_FALSE(ctx.theme_color(*el.child("w:color"), "w:themeColor", "w:themeTint", "w:themeShade"));
-  ctx.theme_colors = {doc::rgb("000000"), doc::rgb("FFFFFF"), doc::rgb("112233"), doc::rgb("445566"),
-                      doc::rgb("4472C4"), doc::rgb("ED7D31")};
+  ctx.theme_colors = {doc::rgb("000000"), doc::rgb("FFFFFF"), doc::rgb("112233"),
+                      doc::rgb("445566"), doc::rgb("4472C4"), doc::rgb("ED7D31")};
   auto color = [&](const char* attrs) {
     auto e = parse(std::string("<w:color ") + attrs + "/>");
     return ctx.theme_color(*e.child("w:color"), "w:themeColor", "w:themeTint", "w:themeShade");
@@ -317,7 +312,8 @@ TEST(ReadProps, TableRowCell) {
   EXPECT_TRUE(t.look.headerRow && t.look.firstColumn && t.look.bandedRows && !t.look.bandedColumns);
   ASSERT_TRUE(t.float_);
   EXPECT_FALSE(t.float_->overlap);
-  auto [c, hm] = ctx.tcpr(parse(R"(<w:tcW w:type="auto" w:w="100"/><w:gridSpan w:val="100"/><w:hMerge w:val="restart"/><w:vMerge/>)"));
+  auto [c, hm] = ctx.tcpr(
+      parse(R"(<w:tcW w:type="auto" w:w="100"/><w:gridSpan w:val="100"/><w:hMerge w:val="restart"/><w:vMerge/>)"));
   EXPECT_EQ(c.span, 63u);
   EXPECT_FALSE(hm);
   EXPECT_FALSE(c.width || c.widthPct);
@@ -330,18 +326,18 @@ TEST(ReadProps, TableRowCell) {
 // ---- Styles and numbering ----
 
 TEST(ReadStyles, DefaultStyleBecomesNormalAndLevelOnlyLists) {
-  std::string styles = wrap("w:styles",
-                            R"(<w:docDefaults><w:rPrDefault><w:rPr/></w:rPrDefault></w:docDefaults>)"
-                            R"(<w:style w:type="paragraph" w:default="1" w:styleId="Standard"><w:name w:val="Standard"/></w:style>)"
-                            R"(<w:style w:type="paragraph" w:styleId="List5"><w:name w:val="heading 1"/><w:pPr><w:numPr><w:numId w:val="5"/></w:numPr></w:pPr></w:style>)"
-                            R"(<w:style w:type="paragraph" w:styleId="Sub"><w:basedOn w:val="List5"/><w:pPr><w:numPr><w:ilvl w:val="1"/></w:numPr></w:pPr></w:style>)"
-                            R"(<w:style w:type="paragraph" w:styleId="Self" w:customStyle="1"><w:basedOn w:val="Self"/></w:style>)"
-                            R"(<w:style w:type="paragraph" w:styleId="Self"><w:name w:val="second"/></w:style>)");
-  auto d = read_body(
-      R"(<w:p><w:pPr><w:pStyle w:val="Standard"/></w:pPr></w:p>)"
-      R"(<w:p><w:pPr><w:pStyle w:val="List5"/><w:numPr><w:ilvl w:val="3"/></w:numPr></w:pPr></w:p>)"
-      R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="3"/></w:numPr></w:pPr></w:p>)",
-      {{"word/styles.xml", "styles", styles}});
+  std::string styles = wrap(
+      "w:styles",
+      R"(<w:docDefaults><w:rPrDefault><w:rPr/></w:rPrDefault></w:docDefaults>)"
+      R"(<w:style w:type="paragraph" w:default="1" w:styleId="Standard"><w:name w:val="Standard"/></w:style>)"
+      R"(<w:style w:type="paragraph" w:styleId="List5"><w:name w:val="heading 1"/><w:pPr><w:numPr><w:numId w:val="5"/></w:numPr></w:pPr></w:style>)"
+      R"(<w:style w:type="paragraph" w:styleId="Sub"><w:basedOn w:val="List5"/><w:pPr><w:numPr><w:ilvl w:val="1"/></w:numPr></w:pPr></w:style>)"
+      R"(<w:style w:type="paragraph" w:styleId="Self" w:customStyle="1"><w:basedOn w:val="Self"/></w:style>)"
+      R"(<w:style w:type="paragraph" w:styleId="Self"><w:name w:val="second"/></w:style>)");
+  auto d = read_body(R"(<w:p><w:pPr><w:pStyle w:val="Standard"/></w:pPr></w:p>)"
+                     R"(<w:p><w:pPr><w:pStyle w:val="List5"/><w:numPr><w:ilvl w:val="3"/></w:numPr></w:pPr></w:p>)"
+                     R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="3"/></w:numPr></w:pPr></w:p>)",
+                     {{"word/styles.xml", "styles", styles}});
   EXPECT_EQ(para(d, 0).props.style, std::optional<std::string>("Normal"));
   ASSERT_TRUE(d.styles.get("Normal"));
   EXPECT_EQ(d.styles.get("List5")->name, "Heading 1");
@@ -354,14 +350,15 @@ TEST(ReadStyles, DefaultStyleBecomesNormalAndLevelOnlyLists) {
 }
 
 TEST(ReadNumbering, DefinitionsInstancesOverrides) {
-  std::string num = wrap("w:numbering",
-                         R"(<w:abstractNum w:abstractNumId="3"><w:nsid w:val="00ab12cd"/><w:tmpl w:val="12345"/>)"
-                         R"(<w:multiLevelType w:val="multilevel"/>)"
-                         R"(<w:lvl w:ilvl="2"><w:start w:val="4"/><w:numFmt w:val="upperRoman"/><w:lvlText w:val="%3."/>)"
-                         R"(<w:lvlRestart w:val="0"/><w:pPr><w:ind w:left="1440" w:hanging="360"/></w:pPr></w:lvl>)"
-                         R"(<w:lvl w:ilvl="12"/></w:abstractNum>)"
-                         R"(<w:num w:numId="7"><w:abstractNumId w:val="3"/><w:lvlOverride w:ilvl="20"><w:lvl><w:start w:val="5"/></w:lvl></w:lvlOverride></w:num>)"
-                         R"(<w:num w:numId="8"><w:abstractNumId w:val="x"/></w:num>)");
+  std::string num = wrap(
+      "w:numbering",
+      R"(<w:abstractNum w:abstractNumId="3"><w:nsid w:val="00ab12cd"/><w:tmpl w:val="12345"/>)"
+      R"(<w:multiLevelType w:val="multilevel"/>)"
+      R"(<w:lvl w:ilvl="2"><w:start w:val="4"/><w:numFmt w:val="upperRoman"/><w:lvlText w:val="%3."/>)"
+      R"(<w:lvlRestart w:val="0"/><w:pPr><w:ind w:left="1440" w:hanging="360"/></w:pPr></w:lvl>)"
+      R"(<w:lvl w:ilvl="12"/></w:abstractNum>)"
+      R"(<w:num w:numId="7"><w:abstractNumId w:val="3"/><w:lvlOverride w:ilvl="20"><w:lvl><w:start w:val="5"/></w:lvl></w:lvlOverride></w:num>)"
+      R"(<w:num w:numId="8"><w:abstractNumId w:val="x"/></w:num>)");
   auto d = read_body("<w:p/>", {{"word/numbering.xml", "numbering", num}});
   ASSERT_EQ(d.numbering.abstracts.size(), 1u);
   const auto& a = d.numbering.abstracts[0];
@@ -390,7 +387,8 @@ TEST(ReadTables, MergesGridsAndControls) {
   };
   auto d = read_body("<w:tbl><w:tr>" + cell("a") + cell("hidden", "<w:hMerge/>") + cell("c") + "</w:tr>" +
                      "<w:tr><w:sdt><w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent>" + cell("d") + cell("e") +
-                     "</w:sdtContent></w:sdt></w:tr>" + "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"5\"/></w:tcPr></w:tc></w:tr>" +
+                     "</w:sdtContent></w:sdt></w:tr>" +
+                     "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"5\"/></w:tcPr></w:tc></w:tr>" +
                      "</w:tbl><w:tbl><w:tblGrid/></w:tbl><w:p/>");
   ASSERT_EQ(d.body.size(), 2u);
   const auto* t = d.body[0]->table();
@@ -492,11 +490,12 @@ TEST(ReadFields, SpillsAcrossParagraphs) {
 // ---- Notes, comments, revisions and markers ----
 
 TEST(ReadNotes, NotesSeparatorsAndReferences) {
-  std::string notes = wrap("w:footnotes",
-                           R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)"
-                           R"(<w:footnote w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>)"
-                           R"(<w:footnote w:id="1"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>note</w:t></w:r></w:p></w:footnote>)"
-                           R"(<w:footnote w:id="x"><w:p/></w:footnote>)");
+  std::string notes = wrap(
+      "w:footnotes",
+      R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)"
+      R"(<w:footnote w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>)"
+      R"(<w:footnote w:id="1"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>note</w:t></w:r></w:p></w:footnote>)"
+      R"(<w:footnote w:id="x"><w:p/></w:footnote>)");
   auto d = read_body(
       R"(<w:p><w:r><w:t>a</w:t><w:footnoteReference w:id="1"/></w:r><w:r><w:footnoteReference w:id="9"/></w:r>)"
       R"(<w:r><w:footnoteReference w:customMarkFollows="1" w:id="1"/><w:t>*</w:t></w:r></w:p>)",
@@ -516,12 +515,14 @@ TEST(ReadNotes, NotesSeparatorsAndReferences) {
 }
 
 TEST(ReadComments, CommentsThreadsAndRanges) {
-  std::string comments = wrap("w:comments",
-                              R"(<w:comment w:id="5" w:author="A" w:initials="a"><w:p w14:paraId="P1"><w:r><w:t>first</w:t></w:r></w:p></w:comment>)"
-                              R"(<w:comment w:id="x" w:author="B"><w:p w14:paraId="P2"><w:r><w:t>reply</w:t></w:r></w:p></w:comment>)"
-                              R"(<w:comment w:id="5"><w:p/></w:comment>)");
-  std::string ext = wrap("w15:commentsEx",
-                         R"(<w15:commentEx w15:paraId="P1" w15:done="1"/><w15:commentEx w15:paraId="P2" w15:paraIdParent="P1"/>)");
+  std::string comments = wrap(
+      "w:comments",
+      R"(<w:comment w:id="5" w:author="A" w:initials="a"><w:p w14:paraId="P1"><w:r><w:t>first</w:t></w:r></w:p></w:comment>)"
+      R"(<w:comment w:id="x" w:author="B"><w:p w14:paraId="P2"><w:r><w:t>reply</w:t></w:r></w:p></w:comment>)"
+      R"(<w:comment w:id="5"><w:p/></w:comment>)");
+  std::string ext =
+      wrap("w15:commentsEx",
+           R"(<w15:commentEx w15:paraId="P1" w15:done="1"/><w15:commentEx w15:paraId="P2" w15:paraIdParent="P1"/>)");
   auto d = read_body(
       R"(<w:p><w:commentRangeStart w:id="5"/><w:r><w:t>t</w:t></w:r><w:commentRangeEnd w:id="5"/>)"
       R"(<w:r><w:commentReference w:id="5"/></w:r><w:r><w:commentReference w:id="x"/></w:r><w:commentRangeStart w:id="404"/></w:p>)",
@@ -649,7 +650,8 @@ TEST(ReadSections, HeadersSharedAndSlots) {
   auto d = read_body(
       R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="first" r:id="rId1"/><w:headerReference w:type="odd" r:id="rId1"/></w:sectPr></w:pPr></w:p>)"
       R"(<w:sectPr><w:headerReference r:id="rId1"/><w:footerReference r:id="rId2"/><w:footerReference w:type="even" r:id="rId3"/></w:sectPr>)",
-      {{"word/header1.xml", "header", hdr}, {"word/footer1.xml", "footer", "", "", "footer1.xml"},
+      {{"word/header1.xml", "header", hdr},
+       {"word/footer1.xml", "footer", "", "", "footer1.xml"},
        {"x", "footer", "", "External", "http://x/"}});
   const auto& s0 = *para(d, 0).section;
   ASSERT_TRUE(s0.headers.first && s0.headers.default_);
@@ -665,12 +667,13 @@ TEST(ReadSections, HeadersSharedAndSlots) {
 // ---- Settings, theme, properties ----
 
 TEST(ReadSettings, SettingsAndProtection) {
-  std::string settings = wrap("w:settings",
-                              R"(<w:zoom w:percent="600%"/><w:defaultTabStop w:val="720"/><w:trackRevisions/>)"
-                              R"(<w:documentProtection w:edit="forms" w:enforcement="1" w:hashValue="abc" w:spinCount="100000"/>)"
-                              R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>)"
-                              R"(<w:rsids><w:rsidRoot w:val="00112233"/></w:rsids>)"
-                              R"(<w:clrSchemeMapping w:t1="light1"/>)");
+  std::string settings = wrap(
+      "w:settings",
+      R"(<w:zoom w:percent="600%"/><w:defaultTabStop w:val="720"/><w:trackRevisions/>)"
+      R"(<w:documentProtection w:edit="forms" w:enforcement="1" w:hashValue="abc" w:spinCount="100000"/>)"
+      R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>)"
+      R"(<w:rsids><w:rsidRoot w:val="00112233"/></w:rsids>)"
+      R"(<w:clrSchemeMapping w:t1="light1"/>)");
   auto d = read_body("<w:p/>", {{"word/settings.xml", "settings", settings}});
   const auto& s = d.settings;
   EXPECT_EQ(s.zoom, (doc::Zoom{500, std::nullopt}));
@@ -684,11 +687,12 @@ TEST(ReadSettings, SettingsAndProtection) {
 }
 
 TEST(ReadTheme, ThemeColoursFontsAndArabicRuns) {
-  std::string theme = wrap("a:theme",
-                           R"(<a:themeElements><a:clrScheme name="c"><a:dk1><a:sysClr val="windowText" lastClr="101010"/></a:dk1>)"
-                           R"(<a:accent1><a:srgbClr val="4472C4"/></a:accent1></a:clrScheme>)"
-                           R"(<a:fontScheme name="f"><a:majorFont><a:latin typeface="Calibri Light"/><a:cs typeface="Times New Roman"/></a:majorFont>)"
-                           R"(<a:minorFont><a:latin typeface="Calibri"/><a:cs typeface="Arial"/></a:minorFont></a:fontScheme></a:themeElements>)");
+  std::string theme = wrap(
+      "a:theme",
+      R"(<a:themeElements><a:clrScheme name="c"><a:dk1><a:sysClr val="windowText" lastClr="101010"/></a:dk1>)"
+      R"(<a:accent1><a:srgbClr val="4472C4"/></a:accent1></a:clrScheme>)"
+      R"(<a:fontScheme name="f"><a:majorFont><a:latin typeface="Calibri Light"/><a:cs typeface="Times New Roman"/></a:majorFont>)"
+      R"(<a:minorFont><a:latin typeface="Calibri"/><a:cs typeface="Arial"/></a:minorFont></a:fontScheme></a:themeElements>)");
   auto d = read_body(
       R"(<w:p><w:pPr><w:bidi/></w:pPr><w:r><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:cstheme="minorBidi"/><w:rtl/>)"
       R"(<w:color w:themeColor="accent1"/></w:rPr><w:t>مرحبا</w:t></w:r></w:p>)",
