@@ -28,13 +28,11 @@ inline void info(std::string_view target, std::string_view message) { write(Leve
 inline void debug(std::string_view target, std::string_view message) { write(Level::Debug, target, message); }
 
 template <typename... Args>
-  requires(sizeof...(Args) > 0)
-void warn(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
+requires(sizeof...(Args) > 0) void warn(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
   write(Level::Warn, target, fmt::format(f, std::forward<Args>(args)...));
 }
 template <typename... Args>
-  requires(sizeof...(Args) > 0)
-void debug(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
+requires(sizeof...(Args) > 0) void debug(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
   write(Level::Debug, target, fmt::format(f, std::forward<Args>(args)...));
 }
 

@@ -11,9 +11,8 @@ Sink set_sink(Sink sink) {
   Sink old = std::move(*current);
   *current = sink;
   if (sink)
-    base::log::set_sink([sink](base::log::Level, std::string_view target, std::string_view message) {
-      sink(target, message);
-    });
+    base::log::set_sink(
+        [sink](base::log::Level, std::string_view target, std::string_view message) { sink(target, message); });
   else
     base::log::set_sink({});
   return old;
