@@ -201,9 +201,9 @@ Fragment Document::copy_range(const Pos& a, const Pos& b) const {
   Fragment f;
   if (start.story != end.story) return f;
   Blocks copied;
-  auto same_list = start.path.size() == end.path.size() &&
+  bool same_list = !start.path.ix.empty() && start.path.size() == end.path.size() &&
                    std::equal(start.path.ix.begin(), start.path.ix.end() - 1, end.path.ix.begin());
-  if (same_list && !start.path.ix.empty()) {
+  if (same_list) {
     if (const Blocks* list = container(start.story, start.path)) {
       for (size_t i = start.path.last(); i <= end.path.last() && i < list->size(); ++i) {
         const Block& blk = *(*list)[i];

@@ -40,6 +40,7 @@ TEST(Fragments, CopyWithinOneList) {
   // Offsets past the text cut at its end; other stories give nothing.
   EXPECT_EQ(frag_texts(d.copy_range(Pos::body(0, 99), Pos::body(1, 99))), (std::vector<std::string>{"", "def"}));
   EXPECT_TRUE(d.copy_range(Pos::body(0, 0), Pos{StoryRef::part(1), Path{0}, 0}).blocks.empty());
+  EXPECT_TRUE(d.copy_range(Pos{StoryRef::body(), Path{}, 0}, Pos{StoryRef::body(), Path{}, 0}).blocks.empty());
 }
 
 TEST(Fragments, CopyAcrossCells) {
