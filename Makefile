@@ -1,6 +1,9 @@
 # The two commands: `make run` and `make test`. `make bench` builds the benchmarks.
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# Paths relative to the checkout, so clones in other folders share ccache hits.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test bench deps build-run build-test format format-check clean
 

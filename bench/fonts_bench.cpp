@@ -2,6 +2,8 @@
 // fallback for characters the first face lacks.
 #include <benchmark/benchmark.h>
 
+#include <span>
+
 #include "fonts/fontdb.h"
 #include "fonts/shape.h"
 
@@ -9,38 +11,50 @@ using namespace folimo::fonts;
 
 namespace {
 
-std::string mixed_text(size_t chars) {
-  const std::string words[] = {"The ",
-                               "quick ",
-                               "\u0627\u0644\u0633\u0644\u0627\u0645 ",
-                               "brown ",
-                               "\u0639\u0644\u064A\u0643\u0645 ",
-                               "fox, ",
-                               "\u0643\u062A\u0627\u0628 ",
-                               "2026 "};
+// Text of about `chars` characters from the pieces, repeated.
+std::string text_of(std::span<const std::string> pieces, size_t chars) {
   std::string out;
   size_t n = 0;
   for (size_t i = 0; n < chars; ++i) {
-    const std::string& w = words[i % std::size(words)];
+    const std::string& w = pieces[i % pieces.size()];
     out += w;
     for (unsigned char c : w) n += (c & 0xC0) != 0x80;
   }
   return out;
 }
 
+// Arabic and Latin alternating word by word: the most direction runs.
+const std::string kWords[] = {"The ",
+                              "quick ",
+                              "\u0627\u0644\u0633\u0644\u0627\u0645 ",
+                              "brown ",
+                              "\u0639\u0644\u064A\u0643\u0645 ",
+                              "fox, ",
+                              "\u0643\u062A\u0627\u0628 ",
+                              "2026 "};
+// Arabic sentences with a Latin term now and then, as in running text.
+const std::string kSentences[] = {
+    "\u0643\u062A\u0628 \u0627\u0644\u0637\u0627\u0644\u0628 \u0627\u0644\u062F\u0631\u0633 "
+    "\u0641\u064A \u0627\u0644\u0645\u0643\u062A\u0628\u0629 \u0648\u0642\u0631\u0623 "
+    "\u0627\u0644\u0643\u062A\u0627\u0628 \u0643\u0644\u0647. ",
+    "The reader opened the file in NuWrite and saved it again. ",
+    "\u0627\u0633\u062A\u062E\u062F\u0645 \u0628\u0631\u0646\u0627\u0645\u062C Unicode "
+    "\u0644\u0644\u0646\u0635\u0648\u0635 \u0627\u0644\u0639\u0631\u0628\u064A\u0629. ",
+};
+
 // Shaping 10,000 characters of mixed Arabic and Latin text (target: under 2 ms).
 void BM_ShapeMixed10k(benchmark::State& state) {
   // A face that covers both scripts: load one from the system folders.
   FontDb sys(system_font_dirs());
   Face f = sys.face("DejaVu Sans", "Regular");
-  std::string text = mixed_text(10000);
+  std::string text = state.range(0) ? text_of(kSentences, 10000) : text_of(kWords, 10000);
   for (auto _ : state) {
     auto glyphs = shape(*f, text, {}, identity_hook);
     benchmark::DoNotOptimize(glyphs.data());
   }
   state.SetLabel(f->family);
 }
-BENCHMARK(BM_ShapeMixed10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeMixed10k)->Unit(benchmark::kMillisecond)->ArgName("sentences")->Arg(0)->Arg(1);
 
 // The cold catalogue scan of the system font folders (target: under 300 ms).
 void BM_CatalogScanCold(benchmark::State& state) {

@@ -90,6 +90,15 @@ std::string Path::text() const {
   return s;
 }
 
+std::string Path::debug_text() const {
+  std::string s = "Path([";
+  for (size_t i = 0; i < ix.size(); ++i) {
+    if (i) s += ", ";
+    s += std::to_string(ix[i]);
+  }
+  return s + "])";
+}
+
 namespace edit {
 std::pair<Pos, Pos> order(const Pos& a, const Pos& b) {
   if (b < a) return {b, a};
@@ -198,22 +207,25 @@ std::expected<Blocks*, DocError> Document::container_mut(StoryRef s, const Path&
   return list;
 }
 
-std::expected<Paragraph*, DocError> Document::para_mut(StoryRef s, const Path& p) {
+std::expected<Block*, DocError> Document::block_slot_mut(StoryRef s, const Path& p) {
   auto c = container_mut(s, p);
   if (!c) return std::unexpected(c.error());
   if (p.last() >= (*c)->size()) return std::unexpected(DocError::no_para(p.text()));
-  Paragraph* para = block_mut((**c)[p.last()]).para();
-  if (!para) return std::unexpected(DocError::no_para(p.text()));
-  return para;
+  return &block_mut((**c)[p.last()]);  // unique before its kind is tested
+}
+
+std::expected<Paragraph*, DocError> Document::para_mut(StoryRef s, const Path& p) {
+  auto b = block_slot_mut(s, p);
+  if (!b) return std::unexpected(b.error());
+  if (Paragraph* para = (*b)->para()) return para;
+  return std::unexpected(DocError::no_para(p.text()));
 }
 
 std::expected<Table*, DocError> Document::table_mut(StoryRef s, const Path& p) {
-  auto c = container_mut(s, p);
-  if (!c) return std::unexpected(c.error());
-  if (p.last() >= (*c)->size()) return std::unexpected(DocError::no_para(p.text()));
-  Table* t = block_mut((**c)[p.last()]).table();
-  if (!t) return std::unexpected(DocError::no_para(p.text()));
-  return t;
+  auto b = block_slot_mut(s, p);
+  if (!b) return std::unexpected(b.error());
+  if (Table* t = (*b)->table()) return t;
+  return std::unexpected(DocError::no_para(p.text()));
 }
 
 // ---- Positions ----
@@ -309,7 +321,9 @@ SectionProps& Document::section_mut(size_t block) {
       break;
     }
   if (k == s.size() - 1) return lastSection;
-  return *block_mut(body[s[k].first]).para()->section;
+  Paragraph& p = *block_mut(body[s[k].first]).para();
+  p.restamp();  // its section is about to change
+  return *p.section;
 }
 
 }  // namespace folimo::doc

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -174,6 +175,8 @@ struct Path {
   size_t size() const { return ix.size(); }
   // "3/0/1/2"
   std::string text() const;
+  // "Path([3, 0, 1, 2])"
+  std::string debug_text() const;
   auto operator<=>(const Path&) const = default;
   bool operator==(const Path&) const = default;
 };
@@ -191,6 +194,11 @@ struct Pos {
 inline constexpr size_t kMaxNesting = 16;
 
 struct ControlRange;
+struct Fragment;
+struct PermRange;
+namespace fields {
+struct FieldRange;
+}
 
 enum class TextView : uint8_t { Plain, Shown, NoDeletions };
 
@@ -299,10 +307,42 @@ class Document {
   void objects_mut(const std::function<bool(const InlineObject&)>& test,
                    const std::function<void(InlineObject&)>& change);
 
+  // ---- Parts and notes (parts.cpp) ----
+  std::expected<uint32_t, DocError> try_add_part(PartKind kind, Blocks blocks);
+  uint32_t add_part(PartKind kind, Blocks blocks);
+  std::expected<void, DocError> set_story(StoryRef s, Blocks blocks);
+  NoteOptions note_options(const SectionProps& section, bool endnotes) const;
+  uint64_t convert_notes(bool footnotes, bool endnotes);
+
+  // ---- Text boxes (textbox.cpp) ----
+  std::map<uint32_t, Part> text_box_parts(const Blocks& blocks) const;
+  void adopt_text_boxes(Blocks& blocks, const std::map<uint32_t, Part>& source);
+  std::map<uint32_t, std::pair<float, float>> text_box_sizes(const std::set<uint32_t>& wanted) const;
+  std::optional<Pos> text_box_anchor(uint32_t n) const;
+  std::vector<std::vector<uint32_t>> text_box_chains() const;
+  std::optional<std::vector<uint32_t>> text_box_chain(uint32_t n) const;
+  uint64_t prune_text_boxes();
+  std::vector<uint32_t> notes_in_text_box(uint32_t n, BoxBudget& budget) const;
+
+  // ---- Fragments, fields, permissions, media (fragment.cpp, fields.cpp, permission.cpp, media.cpp) ----
+  Fragment copy_range(const Pos& a, const Pos& b) const;
+  std::expected<Pos, DocError> insert_fragment(const Pos& at, const Fragment& f);
+  std::vector<fields::FieldRange> field_ranges(StoryRef s) const;
+  bool has_unbalanced_field_ranges() const;
+  uint64_t balance_field_ranges();
+  Pos past_field_ends(const Pos& p) const;
+  std::vector<std::pair<std::string, Pos>> bookmarks() const;
+  std::vector<PermRange> perm_ranges() const;
+  std::string add_media(Bytes bytes, std::string_view ext);
+  void set_custom_prop(std::string_view name, std::string_view value);
+  uint32_t next_shape_id() const;
+
   bool operator==(const Document&) const;
 
  private:
   Blocks* story_mut(StoryRef s);
+  // The block at a path, made unique (copy on write).
+  std::expected<Block*, DocError> block_slot_mut(StoryRef s, const Path& p);
 };
 
 // Makes the block in a slot unique (copying it when shared) and returns it.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "base/utf8.h"
 
 namespace folimo::doc {
@@ -134,7 +136,7 @@ std::vector<Level> levels_for(const ListKind& kind) {
     Level l;
     l.indent = float(k + 1) * 36;
     bool paren = kind.tag == NumberedParen || kind.tag == LowerLetter;
-    l.text = "%" + std::to_string(k + 1) + (paren ? ")" : ".");
+    l.text = fmt::format("%{}{}", k + 1, paren ? ')' : '.');
     auto cyc = [&](F a, F b, F c) { return k % 3 == 0 ? a : k % 3 == 1 ? b : c; };
     switch (kind.tag) {
       case Numbered:
@@ -159,7 +161,7 @@ std::vector<Level> levels_for(const ListKind& kind) {
       case Legal: {
         l.format = F::decimal;
         l.text.clear();
-        for (size_t i = 0; i <= k; ++i) l.text += "%" + std::to_string(i + 1) + ".";
+        for (size_t i = 0; i <= k; ++i) l.text += fmt::format("%{}.", i + 1);
         l.indent = 18 + 25 * float(k);
         l.hanging = 18 + 7 * float(k);
         break;

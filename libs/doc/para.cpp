@@ -95,7 +95,9 @@ const InlineObject* Paragraph::object_at(size_t off) const {
 }
 
 InlineObject* Paragraph::object_at_mut(size_t off) {
-  return const_cast<InlineObject*>(std::as_const(*this).object_at(off));
+  auto* o = const_cast<InlineObject*>(std::as_const(*this).object_at(off));
+  if (o) restamp();  // the caller is about to change the object
+  return o;
 }
 
 std::string Paragraph::plain_text() const {

@@ -330,6 +330,7 @@ class Paragraph {
   std::vector<RunRange> run_ranges() const;
   std::vector<std::pair<size_t, size_t>> deleted_ranges() const;
   const InlineObject* object_at(size_t off) const;
+  // For writing; the paragraph takes a fresh stamp when an object is found.
   InlineObject* object_at_mut(size_t off);
   // Number of anchors before `off`.
   size_t anchors_before(size_t off) const;

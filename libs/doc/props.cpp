@@ -3,6 +3,7 @@
 namespace folimo::doc {
 
 // Fields that overlay by plain replacement, in declaration order.
+// clang-format off
 #define FOLIMO_CHAR_PLAIN(X)                                                                                           \
   X(style)                                                                                                             \
   X(font)                                                                                                              \
@@ -27,6 +28,8 @@ namespace folimo::doc {
           X(outlineLevel) X(numbering) X(tabs) X(shading) X(borders) X(suppressHyphens) X(suppressLineNumbers) X(bidi) \
               X(dropCap) X(frame) X(kinsoku) X(wordWrap) X(overflowPunct) X(topLinePunct) X(autoSpaceDE)               \
                   X(autoSpaceDN) X(snapToGrid)
+
+// clang-format on
 
 std::optional<TextColor> TextColor::parse(std::string_view s) {
   if (ascii_iequals(s, "auto") || ascii_iequals(s, "automatic")) return TextColor::Auto();
@@ -92,6 +95,7 @@ CharProps CharProps::minus(CharProps r, const CharProps& base) {
 #define X(f) \
   if (r.f == base.f) r.f.reset();
   // fontEa is deliberately kept.
+  // clang-format off
   X(style)
   X(font)
   X(size)

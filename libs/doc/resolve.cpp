@@ -174,29 +174,37 @@ ResolvedPara ResolvedPara::from(const ParaProps& p, std::string style) {
   return r;
 }
 
-ResolvedChar StyleSheet::resolve_char_in(const std::optional<std::string>& para_style, const CharProps* table,
-                                         const CharProps& direct) const {
-  const StyleSheet& sheet = *this;
+namespace {
+
+// The layers below a run's direct formatting: defaults, table, the paragraph
+// style's chain, the run's character-style chain.
+CharProps char_layers(const StyleSheet& sheet, const StyleLookup& get, std::string_view para_style,
+                      const CharProps* table, const std::optional<std::string>& char_style) {
   CharProps acc = sheet.defaultChr;
   if (table) {
     CharProps t = *table;
     t.style.reset();
     acc.overlay(t);
   }
-  std::string_view pstyle = para_style ? std::string_view(*para_style) : kNormalStyle;
-  // The paragraph style's character layers, without copying the paragraph side.
-  for (const Style* s : sheet.chain(pstyle))
+  for (const Style* s : StyleSheet::chain_with(get, para_style))
     if (s->kind == StyleKind::paragraph) acc.overlay(s->chr);
-  if (direct.style) {
-    for (const Style* s : sheet.chain(*direct.style))
+  if (char_style)
+    for (const Style* s : StyleSheet::chain_with(get, *char_style))
       if (s->kind == StyleKind::paragraph || s->kind == StyleKind::character) acc.overlay(s->chr);
-  }
+  return acc;
+}
+
+ResolvedChar resolve_char_with(const StyleSheet& sheet, const StyleLookup& get,
+                               const std::optional<std::string>& para_style, const CharProps* table,
+                               const CharProps& direct) {
+  std::string_view pstyle = para_style ? std::string_view(*para_style) : kNormalStyle;
+  CharProps acc = char_layers(sheet, get, pstyle, table, direct.style);
   acc.overlay(direct);  // the direct style id itself is never part of the result
   return ResolvedChar::from(acc);
 }
 
-ResolvedPara StyleSheet::resolve_para_in(const ParaProps& direct, const ParaProps* table) const {
-  const StyleSheet& sheet = *this;
+ResolvedPara resolve_para_with(const StyleSheet& sheet, const StyleLookup& get, const ParaProps& direct,
+                               const ParaProps* table) {
   std::string style = direct.style ? *direct.style : std::string(kNormalStyle);
   ParaProps acc = sheet.defaultPara;
   if (table) {
@@ -204,19 +212,70 @@ ResolvedPara StyleSheet::resolve_para_in(const ParaProps& direct, const ParaProp
     t.style.reset();
     acc.overlay(t);
   }
-  acc = sheet.para_style_props_over(style, std::move(acc), CharProps{}).first;
+  acc = StyleSheet::para_style_props_over_with(StyleSheet::chain_with(get, style), std::move(acc), CharProps{}).first;
   ParaProps d = direct;
   if (acc.tabs && d.tabs) d.tabs = merge_tabs(*acc.tabs, *d.tabs);
   acc.overlay(d);
   ResolvedPara r = ResolvedPara::from(acc, style);
   if (r.indentChars[0] != 0 || r.indentChars[1] != 0 || r.indentChars[2] != 0) {
-    float size = resolve_char_in(style, nullptr, CharProps{}).size;
+    float size = resolve_char_with(sheet, get, style, nullptr, CharProps{}).size;
     size = std::isfinite(size) ? std::clamp(size, 1.0f, 1638.0f) : 12.0f;
     float* targets[3] = {&r.indentLeft, &r.indentRight, &r.indentFirst};
     for (int i = 0; i < 3; ++i)
       if (r.indentChars[i] != 0) *targets[i] = std::clamp(r.indentChars[i] * size, -kMaxIndent, kMaxIndent);
   }
   return r;
+}
+
+}  // namespace
+
+ResolvedChar StyleSheet::resolve_char_in(const std::optional<std::string>& para_style, const CharProps* table,
+                                         const CharProps& direct) const {
+  return resolve_char_with(
+      *this, [this](std::string_view k) { return get(k); }, para_style, table, direct);
+}
+
+ResolvedPara StyleSheet::resolve_para_in(const ParaProps& direct, const ParaProps* table) const {
+  return resolve_para_with(
+      *this, [this](std::string_view k) { return get(k); }, direct, table);
+}
+
+StyleResolver::StyleResolver(const StyleSheet& sheet) : sheet_(sheet) {
+  index_.reserve(sheet.styles.size());
+  for (const auto& s : sheet.styles) index_.try_emplace(s.id, &s);  // the first of an id wins
+  lookup_ = [this](std::string_view k) { return get(k); };
+}
+
+const Style* StyleResolver::get(std::string_view id) const {
+  auto it = index_.find(id);
+  return it == index_.end() ? nullptr : it->second;
+}
+
+std::vector<const Style*> StyleResolver::chain(std::string_view id) const {
+  return StyleSheet::chain_with(lookup_, id);
+}
+
+const CharProps& StyleResolver::fold(Folds& cache, std::string_view id, bool para) const {
+  auto it = cache.find(id);
+  if (it != cache.end()) return it->second;
+  CharProps acc = para ? sheet_.defaultChr : CharProps{};
+  for (const Style* s : chain(id))
+    if (s->kind == StyleKind::paragraph || (!para && s->kind == StyleKind::character)) acc.overlay(s->chr);
+  return cache.emplace(std::string(id), std::move(acc)).first->second;
+}
+
+ResolvedChar StyleResolver::resolve_char_in(const std::optional<std::string>& para_style, const CharProps* table,
+                                            const CharProps& direct) const {
+  if (table) return resolve_char_with(sheet_, lookup_, para_style, table, direct);
+  // Overlay is associative, so each style's layers fold once.
+  CharProps acc = fold(para_folds_, para_style ? std::string_view(*para_style) : kNormalStyle, true);
+  if (direct.style) acc.overlay(fold(char_folds_, *direct.style, false));
+  acc.overlay(direct);
+  return ResolvedChar::from(acc);
+}
+
+ResolvedPara StyleResolver::resolve_para_in(const ParaProps& direct, const ParaProps* table) const {
+  return resolve_para_with(sheet_, lookup_, direct, table);
 }
 
 }  // namespace folimo::doc

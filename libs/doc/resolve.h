@@ -3,8 +3,10 @@
 // present and within its bounds.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/opt_box.h"
@@ -102,6 +104,36 @@ struct ResolvedPara {
 
   static ResolvedPara from(const ParaProps& p, std::string style);
   bool operator==(const ResolvedPara&) const = default;
+};
+
+// Effective formatting for many runs at once (the layout's pass over a
+// document): the same results as the style sheet's own operations, with
+// styles found through an index and the style layers of each (paragraph
+// style, character style) pair folded once. Borrows the sheet, which must
+// not change while the resolver lives; one resolver per thread.
+class StyleResolver {
+ public:
+  explicit StyleResolver(const StyleSheet& sheet);
+  const Style* get(std::string_view id) const;
+  std::vector<const Style*> chain(std::string_view id) const;
+  ResolvedChar resolve_char_in(const std::optional<std::string>& para_style, const CharProps* table,
+                               const CharProps& direct) const;
+  ResolvedPara resolve_para_in(const ParaProps& direct, const ParaProps* table) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using Folds = std::unordered_map<std::string, CharProps, Hash, std::equal_to<>>;
+  const CharProps& fold(Folds& cache, std::string_view id, bool para) const;
+
+  const StyleSheet& sheet_;
+  std::unordered_map<std::string_view, const Style*> index_;
+  StyleLookup lookup_;
+  // Defaults with a paragraph style's character layers; a character style's layers alone.
+  mutable Folds para_folds_;
+  mutable Folds char_folds_;
 };
 
 // The colour a highlight name stands for; none for `none`.

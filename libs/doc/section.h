@@ -116,4 +116,13 @@ struct SectionProps {
   bool operator==(const SectionProps&) const;
 };
 
+// The effective note settings of a section, every field resolved.
+struct NoteOptions {
+  NotePos pos = NotePos::pageBottom;
+  NumFormat numFmt = NumFormat::decimal;
+  uint32_t numStart = 1;
+  NoteRestart numRestart = NoteRestart::continuous;
+  bool operator==(const NoteOptions&) const = default;
+};
+
 }  // namespace folimo::doc

@@ -198,10 +198,15 @@ const Style* StyleSheet::find(std::string_view key) const {
 }
 
 std::vector<const Style*> StyleSheet::chain(std::string_view id) const {
+  return chain_with([this](std::string_view k) { return get(k); }, id);
+}
+
+std::vector<const Style*> StyleSheet::chain_with(const StyleLookup& get, std::string_view id) {
   std::vector<const Style*> out;
   const Style* cur = get(id);
   while (cur) {
-    if (std::any_of(out.begin(), out.end(), [&](const Style* s) { return s->id == cur->id; })) break;
+    // Lookups answer the first style of an id, so a repeated id is a repeated pointer.
+    if (std::find(out.begin(), out.end(), cur) != out.end()) break;
     out.push_back(cur);
     if (!cur->basedOn) break;
     const Style* next = get(*cur->basedOn);
@@ -271,7 +276,12 @@ std::vector<TabStop> merge_tabs(const std::vector<TabStop>& lower, const std::ve
 
 std::pair<ParaProps, CharProps> StyleSheet::para_style_props_over(std::string_view id, ParaProps para,
                                                                   CharProps chr) const {
-  for (const Style* s : chain(id)) {
+  return para_style_props_over_with(chain(id), std::move(para), std::move(chr));
+}
+
+std::pair<ParaProps, CharProps> StyleSheet::para_style_props_over_with(const std::vector<const Style*>& chain,
+                                                                       ParaProps para, CharProps chr) {
+  for (const Style* s : chain) {
     if (s->kind != StyleKind::paragraph) continue;
     if (para.tabs && s->para.tabs) {
       ParaProps copy = s->para;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -79,6 +80,10 @@ struct TableStyleProps {
 
 struct ResolvedChar;
 struct ResolvedPara;
+struct Style;
+
+// Finds the first style of an id; the sheet's own linear scan or an index over it.
+using StyleLookup = std::function<const Style*(std::string_view)>;
 
 struct Style {
   std::string id;
@@ -126,11 +131,15 @@ struct StyleSheet {
   const Style* find(std::string_view key) const;
   // The basedOn chain from the farthest ancestor to the style itself.
   std::vector<const Style*> chain(std::string_view id) const;
+  // The same chain with another way of finding styles by id.
+  static std::vector<const Style*> chain_with(const StyleLookup& get, std::string_view id);
   void upsert(Style s);
   std::optional<Style> remove(std::string_view id);
   std::string new_id(std::string_view name) const;
   // The paragraph-kind styles of the chain laid over the given records.
   std::pair<ParaProps, CharProps> para_style_props_over(std::string_view id, ParaProps para, CharProps chr) const;
+  static std::pair<ParaProps, CharProps> para_style_props_over_with(const std::vector<const Style*>& chain,
+                                                                    ParaProps para, CharProps chr);
   // Whether the chain gives its own (left, first) indents at or below the style attaching the list.
   std::pair<bool, bool> indents_over_list(std::string_view id) const;
   std::vector<const Style*> gallery() const;

@@ -118,7 +118,7 @@ void Table::delete_col(size_t col) {
   bool some_row_stays = false;
   for (size_t r = 0; r < rows.size() && !some_row_stays; ++r) {
     auto k = cell_at_grid(r, col);
-    some_row_stays = !k || rows[r].cells.size() > 1 || effective_span(rows[r].cells[*k].props) > 1;
+    some_row_stays = !k || rows[r].cells.size() > 1 || rows[r].cells[*k].props.span > 1;
   }
   if (!some_row_stays) return;
   grid.erase(grid.begin() + long(col));

@@ -109,7 +109,8 @@ std::expected<Reader, std::string> Reader::open(std::string_view b) {
   r.cutoff_ = rd32(b, 56);
   if (r.cutoff_ != 4096) return std::unexpected("bad mini stream cutoff");
   const size_t ssize = size_t{1} << r.shift_;
-  const uint64_t sectors = b.size() <= ssize ? 0 : (b.size() - ssize + ssize - 1) / ssize;
+  // Whole sectors only: the tables below are read word by word.
+  const uint64_t sectors = b.size() <= ssize ? 0 : (b.size() - ssize) / ssize;
   uint32_t num_fat = rd32(b, 44);
   if (num_fat > sectors) return std::unexpected("more FAT sectors than the file holds");
 
@@ -136,6 +137,7 @@ std::expected<Reader, std::string> Reader::open(std::string_view b) {
   auto dir_chain = r.chain(r.fat_, rd32(b, 48));
   if (!dir_chain) return std::unexpected(dir_chain.error());
   for (uint32_t s : *dir_chain) {
+    if (s >= sectors) return std::unexpected("directory sector outside the file");
     size_t off = (static_cast<size_t>(s) + 1) << r.shift_;
     for (size_t k = 0; k + 128 <= ssize; k += 128) {
       std::string_view d = b.substr(off + k, 128);
@@ -161,6 +163,7 @@ std::expected<Reader, std::string> Reader::open(std::string_view b) {
     auto mc = r.chain(r.fat_, minifat_start);
     if (!mc) return std::unexpected(mc.error());
     for (uint32_t s : *mc) {
+      if (s >= sectors) return std::unexpected("mini FAT sector outside the file");
       size_t off = (static_cast<size_t>(s) + 1) << r.shift_;
       for (size_t i = 0; i < ssize / 4; ++i) r.minifat_.push_back(rd32(b, off + 4 * i));
     }

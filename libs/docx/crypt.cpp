@@ -11,6 +11,7 @@
 #include <charconv>
 #include <memory>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "docx/base64.h"
 
@@ -44,16 +45,10 @@ const EVP_MD* md(Hash h) {
   return EVP_sha512();
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && base64::is_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && base64::is_ascii_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // An unsigned decimal after trimming, with an optional leading "+".
 template <typename T>
 std::optional<T> unsigned_dec(std::string_view s) {
-  s = trim(s);
+  s = base::trim_white(s);
   if (s.starts_with('+')) s.remove_prefix(1);
   if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
   T v{};
@@ -643,7 +638,7 @@ constexpr size_t kLegacyMaxUnits = 15;
 
 std::optional<std::string_view> find_attr(const AttrList& attrs, std::string_view name) {
   for (const auto& [n, v] : attrs)
-    if (n == name) return trim(v);
+    if (n == name) return base::trim_white(v);
   return std::nullopt;
 }
 }  // namespace

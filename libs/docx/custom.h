@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "doc/document.h"
 #include "docx/xml.h"
 
 namespace folimo::docx::custom {
@@ -14,14 +15,10 @@ inline constexpr size_t kMaxProperties = 10'000;
 inline constexpr std::string_view kFmtId = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
 inline constexpr std::string_view kContentType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
 
-// One property: `kind` is a variant type name ("lpwstr", "i4", ...) or "raw",
-// whose `value` is then the XML text of the whole value element.
-struct CustomProp {
-  std::string name;
-  std::string kind;
-  std::string value;
-  bool operator==(const CustomProp&) const = default;
-};
+// One property (the document's record): `kind` is a variant type name
+// ("lpwstr", "i4", ...) or "raw", whose `value` is then the XML text of the
+// whole value element.
+using CustomProp = doc::CustomProp;
 
 std::vector<CustomProp> read(const xml::El& root);
 std::string write(const std::vector<CustomProp>& props);

@@ -4,6 +4,7 @@
 
 #include "docx/crypt.h"
 #include "docx/flat.h"
+#include "docx/read.h"
 #include "docx/wordml2003.h"
 
 namespace folimo::docx {
@@ -27,6 +28,19 @@ std::expected<package::Package, DocxError> open_xml(std::string_view bytes) {
     return package::Package(std::move(*parts));
   }
   return std::unexpected(DocxError::not_word_xml());
+}
+
+std::expected<doc::Document, DocxError> read_with_password(std::string_view bytes,
+                                                           std::optional<std::string_view> password) {
+  auto pkg = open_with_password(bytes, password);
+  if (!pkg) return std::unexpected(pkg.error());
+  return read::read_opened(std::move(*pkg));
+}
+
+std::expected<doc::Document, DocxError> read_xml(std::string_view bytes) {
+  auto pkg = open_xml(bytes);
+  if (!pkg) return std::unexpected(pkg.error());
+  return read::read_opened(std::move(*pkg));
 }
 
 }  // namespace folimo::docx

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "doc/document.h"
 #include "docx/error.h"
 #include "docx/package.h"
 
@@ -22,5 +23,12 @@ std::expected<package::Package, DocxError> open_with_password(std::string_view b
 
 // The package of a Flat OPC file or of a Word 2003 XML document.
 std::expected<package::Package, DocxError> open_xml(std::string_view bytes);
+
+// The document of a Word file that may be encrypted.
+std::expected<doc::Document, DocxError> read_with_password(std::string_view bytes,
+                                                           std::optional<std::string_view> password);
+
+// The document of a Flat OPC file or of a Word 2003 XML document.
+std::expected<doc::Document, DocxError> read_xml(std::string_view bytes);
 
 }  // namespace folimo::docx

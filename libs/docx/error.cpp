@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/text.h"
+
 namespace folimo::docx {
 
 std::string DocxError::message() const {
@@ -44,9 +46,7 @@ constexpr std::array<Row, 4> kRows{{
 }  // namespace
 
 std::optional<Flavor> from_ext(std::string_view ext) {
-  std::string lower(ext);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string lower = base::ascii_lower(ext);
   for (const Row& r : kRows)
     if (r.ext == lower) return r.f;
   return std::nullopt;

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "docx/base64.h"
 #include "docx/expat_reader.h"
+#include "docx/read.h"
+#include "docx/write.h"
 #include "docx/xml.h"
 
 namespace folimo::docx::flat {
@@ -395,26 +398,19 @@ std::expected<package::Package, DocxError> read_parts(std::string_view bytes) {
 }
 
 namespace {
-bool is_unicode_space(std::string_view s, size_t i, size_t* len) {
-  auto d = base::utf8::decode(s, i);
-  if (!d) return false;
-  char32_t c = d->cp;
-  bool sp = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-  *len = d->len;
-  return sp;
-}
-
 std::string_view trim_start_unicode(std::string_view s) {
-  size_t i = 0, len = 0;
-  while (i < s.size() && is_unicode_space(s, i, &len)) i += len;
+  size_t i = 0;
+  while (i < s.size()) {
+    auto d = base::utf8::decode(s, i);
+    if (!d || !base::is_white_space(d->cp)) break;
+    i += d->len;
+  }
   return s.substr(i);
 }
 
 // The part's text without its declaration, when it can stand inline.
 std::optional<std::string_view> inline_text(std::string_view type, std::string_view bytes) {
-  std::string t(type);
-  for (char& c : t) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  std::string t = base::ascii_lower(type);
   if (!t.ends_with("+xml") && !t.ends_with("/xml")) return std::nullopt;
   if (!base::utf8::is_valid(bytes)) return std::nullopt;
   std::string_view text = bytes;
@@ -466,6 +462,18 @@ std::string write_parts(const std::vector<std::pair<std::string, std::string>>& 
   }
   out += "</pkg:package>";
   return out;
+}
+
+std::expected<doc::Document, DocxError> read(std::string_view bytes) {
+  auto pkg = read_parts(bytes);
+  if (!pkg) return std::unexpected(pkg.error());
+  return read::read_opened(std::move(*pkg));
+}
+
+std::expected<std::string, DocxError> write(const doc::Document& doc) {
+  auto parts = write::write_parts(doc, Flavor::Document);
+  if (!parts) return std::unexpected(parts.error());
+  return write_parts(*parts);
 }
 
 }  // namespace folimo::docx::flat

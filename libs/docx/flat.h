@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc/document.h"
 #include "docx/error.h"
 #include "docx/package.h"
 
@@ -32,5 +33,11 @@ std::expected<package::Package, DocxError> read_parts(std::string_view bytes);
 
 // A Flat OPC file of the given parts (the Word writer's order).
 std::string write_parts(const std::vector<std::pair<std::string, std::string>>& parts);
+
+// The document of a Flat OPC file.
+std::expected<doc::Document, DocxError> read(std::string_view bytes);
+
+// A document as a Flat OPC file.
+std::expected<std::string, DocxError> write(const doc::Document& doc);
 
 }  // namespace folimo::docx::flat

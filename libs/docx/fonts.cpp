@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "docx/log.h"
+#include "base/log.h"
 #include "docx/package.h"
 #include "docx/xml.h"
 
@@ -56,7 +56,7 @@ std::vector<std::string> embedded_fonts(const KeptPart& kept) {
     for (const xml::El* e : font->els()) {
       if (std::find(kEmbedNames.begin(), kEmbedNames.end(), e->name) == kEmbedNames.end()) continue;
       if (out.size() == kMaxFonts) {
-        log::warn(kLog, fmt::format("docx: more than {} embedded fonts; the rest are not loaded", kMaxFonts));
+        base::log::warn(kLog, fmt::format("docx: more than {} embedded fonts; the rest are not loaded", kMaxFonts));
         return out;
       }
       auto id = e->attr("r:id");
@@ -74,7 +74,8 @@ std::vector<std::string> embedded_fonts(const KeptPart& kept) {
       if (auto key_text = e->attr("w:fontKey")) {
         auto key = font_key(*key_text);
         if (!key) {
-          log::warn(kLog, fmt::format("docx: embedded font {} has an unreadable key {:?}", rel->target, *key_text));
+          base::log::warn(kLog,
+                          fmt::format("docx: embedded font {} has an unreadable key {:?}", rel->target, *key_text));
           continue;
         }
         deobfuscate(font_data, *key);
@@ -83,6 +84,15 @@ std::vector<std::string> embedded_fonts(const KeptPart& kept) {
     }
   }
   return out;
+}
+
+std::vector<std::string> embedded_fonts(const doc::Document& doc) {
+  return embedded_fonts([&](std::string_view name) -> std::optional<std::string_view> {
+    auto it = doc.passthrough.find(std::string(name));
+    if (it == doc.passthrough.end() || !it->second) return std::nullopt;
+    const doc::Bytes& b = *it->second;
+    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+  });
 }
 
 }  // namespace folimo::docx::fonts

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "doc/document.h"
+
 namespace folimo::docx::fonts {
 
 inline constexpr size_t kMaxFonts = 64;
@@ -19,6 +21,9 @@ using KeptPart = std::function<std::optional<std::string_view>(std::string_view 
 
 // The plain font files, in font-table order; never fails.
 std::vector<std::string> embedded_fonts(const KeptPart& kept);
+
+// The fonts embedded in a document, from the package parts it kept.
+std::vector<std::string> embedded_fonts(const doc::Document& doc);
 
 // The 16-byte key of a "w:fontKey" GUID; none when unreadable.
 std::optional<std::array<uint8_t, 16>> font_key(std::string_view text);

@@ -6,28 +6,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "base/utf8.h"
-#include "docx/log.h"
 
 namespace folimo::docx::package {
 namespace {
 
 constexpr std::string_view kLog = "folimo_docx::package";
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 std::string_view strip_slashes(std::string_view s) {
   while (!s.empty() && s.front() == '/') s.remove_prefix(1);
@@ -106,24 +92,26 @@ std::expected<Package, DocxError> Package::open(std::string_view archive) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za.get(), i, ZIP_FL_ENC_STRICT, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: {}", i, zip_strerror(za.get())));
+      base::log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: {}", i, zip_strerror(za.get())));
       continue;
     }
     // Our own checks come before libzip reads anything.
     if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: compression method {} is not supported", i,
+      base::log::warn(kLog,
+                      fmt::format("docx: skipping unreadable zip entry {}: compression method {} is not supported", i,
                                   st.comp_method));
       continue;
     }
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: the entry is encrypted", i));
+      base::log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: the entry is encrypted", i));
       continue;
     }
     std::string_view raw = st.name;
     if (!raw.empty() && (raw.back() == '/' || raw.back() == '\\')) continue;
     std::string name(strip_slashes(raw));
     if (climbs_out(name) || !base::utf8::is_valid(name)) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: the name {:?} is not a part name", i, raw));
+      base::log::warn(kLog,
+                      fmt::format("docx: skipping unreadable zip entry {}: the name {:?} is not a part name", i, raw));
       continue;
     }
     uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
@@ -131,7 +119,7 @@ std::expected<Package, DocxError> Package::open(std::string_view archive) {
       return std::unexpected(DocxError::limit(fmt::format("part {} declares {} bytes", name, declared)));
     std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(za.get(), i, 0));
     if (!f) {
-      log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: {}", i, zip_strerror(za.get())));
+      base::log::warn(kLog, fmt::format("docx: skipping unreadable zip entry {}: {}", i, zip_strerror(za.get())));
       continue;
     }
     uint64_t allowance = std::min(kMaxPartBytes, total >= kMaxPackageBytes ? 0 : kMaxPackageBytes - total);
@@ -143,7 +131,7 @@ std::expected<Package, DocxError> Package::open(std::string_view archive) {
       uint64_t want = std::min<uint64_t>(sizeof buf, allowance + 1 - data.size());
       zip_int64_t got = zip_fread(f.get(), buf, want);
       if (got < 0) {
-        log::warn(kLog, fmt::format("docx: zip entry {} unreadable: {}", name, zip_file_strerror(f.get())));
+        base::log::warn(kLog, fmt::format("docx: zip entry {} unreadable: {}", name, zip_file_strerror(f.get())));
         failed = true;
         break;
       }
@@ -163,7 +151,7 @@ const std::string* Package::get(std::string_view name) const {
   name = strip_slashes(name);
   if (auto it = parts_.find(name); it != parts_.end()) return &it->second;
   for (const auto& [k, v] : parts_)
-    if (iequal(k, name)) return &v;
+    if (base::eq_ignore_ascii_case(k, name)) return &v;
   return nullptr;
 }
 
@@ -211,7 +199,7 @@ Rels Package::rels(std::string_view source) const {
   if (!b) return out;
   auto root = xml::parse_ns(*b);
   if (!root) {
-    log::warn(kLog, fmt::format("docx: ignoring unreadable relationships {}: {}", rn, root.error().message()));
+    base::log::warn(kLog, fmt::format("docx: ignoring unreadable relationships {}: {}", rn, root.error().message()));
     return out;
   }
   for (const xml::El* e : root->els()) {
@@ -223,7 +211,7 @@ Rels Package::rels(std::string_view source) const {
     r.id = *id;
     r.rel_type = e->attr("Type").value_or("");
     auto mode = e->attr("TargetMode");
-    r.external = mode && iequal(*mode, "External");
+    r.external = mode && base::eq_ignore_ascii_case(*mode, "External");
     r.target = r.external ? std::string(*target) : resolve_target(source, *target);
     out.list.push_back(std::move(r));
   }
@@ -236,7 +224,7 @@ ContentTypes ContentTypes::read(const Package& pkg) {
   if (!b) return ct;
   auto root = xml::parse_ns(*b);
   if (!root) {
-    log::warn(kLog, fmt::format("docx: ignoring unreadable [Content_Types].xml: {}", root.error().message()));
+    base::log::warn(kLog, fmt::format("docx: ignoring unreadable [Content_Types].xml: {}", root.error().message()));
     return ct;
   }
   for (const xml::El* e : root->els()) {
@@ -244,7 +232,7 @@ ContentTypes ContentTypes::read(const Package& pkg) {
     if (!key) key = e->attr("Extension");
     auto value = e->attr("ContentType");
     if (!key || !value) continue;
-    std::string k = ascii_lower(strip_slashes(*key));
+    std::string k = base::ascii_lower(strip_slashes(*key));
     auto& map = e->local() == "Override" ? ct.overrides : ct.defaults;
     map.emplace(std::move(k), std::string(*value));
   }
@@ -252,7 +240,7 @@ ContentTypes ContentTypes::read(const Package& pkg) {
 }
 
 std::optional<std::string> ContentTypes::of(std::string_view part) const {
-  std::string name = ascii_lower(strip_slashes(part));
+  std::string name = base::ascii_lower(strip_slashes(part));
   if (auto it = overrides.find(name); it != overrides.end()) return it->second;
   size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::nullopt;
@@ -290,7 +278,7 @@ std::string relative(std::string_view from, std::string_view to) {
 
 namespace {
 bool stored_kind(std::string_view name) {
-  std::string l = ascii_lower(name);
+  std::string l = base::ascii_lower(name);
   for (std::string_view e : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
     if (l.ends_with(e)) return true;
   return false;

@@ -7,17 +7,12 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text.h"
 #include "docx/base64.h"
 
 namespace folimo::docx::units {
 namespace {
 constexpr size_t kMaxValueBytes = 40;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && base64::is_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && base64::is_ascii_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // A decimal floating-point number filling the whole text: optional sign,
 // digits with an optional fraction, optional exponent.
@@ -43,14 +38,14 @@ std::optional<double> parse_double(std::string_view s) {
 }  // namespace
 
 std::optional<float> measure(std::string_view text, float divisor) {
-  std::string_view t = trim(text);
+  std::string_view t = base::trim_white(text);
   if (t.empty() || t.size() > kMaxValueBytes) return std::nullopt;
   size_t n = 0;
   while (n < t.size() &&
          ((t[n] >= '0' && t[n] <= '9') || t[n] == '+' || t[n] == '-' || t[n] == '.' || t[n] == 'E' || t[n] == 'e'))
     ++n;
   std::string_view num = t.substr(0, n);
-  std::string_view unit = trim(t.substr(n));
+  std::string_view unit = base::trim_white(t.substr(n));
   // A number written directly before "emu" has taken its "e" into the
   // numeric part; give it back so "635emu" reads as EMU.
   if (unit == "mu" && num.size() >= 2 && (num.back() == 'e' || num.back() == 'E')) {
@@ -96,7 +91,7 @@ std::string emu(float points) {
 }
 
 std::optional<int64_t> int_(std::string_view text) {
-  std::string_view t = trim(text);
+  std::string_view t = base::trim_white(text);
   if (t.empty() || t.size() > kMaxValueBytes) return std::nullopt;
   std::string_view digits = t;
   if (digits.front() == '+') digits.remove_prefix(1);
@@ -116,7 +111,7 @@ std::optional<int64_t> int_(std::string_view text) {
 bool on_off(const xml::El& el) {
   auto v = el.attr("w:val");
   if (!v) return true;
-  std::string_view t = trim(*v);
+  std::string_view t = base::trim_white(*v);
   return !(t == "0" || t == "off" || t == "false" || t == "False" || t == "FALSE");
 }
 

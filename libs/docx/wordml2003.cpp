@@ -8,9 +8,10 @@
 #include <charconv>
 #include <set>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "docx/base64.h"
-#include "docx/log.h"
 
 namespace folimo::docx::wordml2003 {
 namespace {
@@ -24,12 +25,6 @@ constexpr std::string_view kCorePropsType = "application/vnd.openxmlformats-pack
 constexpr std::array<std::string_view, 29> kKeptPrefixes{
     "w",   "r", "wp", "a", "c",   "pic", "mc",  "w14", "wpi", "w15", "wp14", "wps", "wpg", "wpc", "dgm",
     "dsp", "m", "v",  "o", "w10", "cx",  "cx1", "cx2", "cx3", "cx4", "cx5",  "cx6", "cx7", "cx8"};
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && base64::is_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && base64::is_ascii_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool is_i64(std::string_view s) {
   if (s.empty()) return false;
@@ -138,7 +133,7 @@ El val_el(std::string_view name, std::string_view value) {
 
 std::string_view nfc_format(std::optional<std::string_view> code) {
   if (!code) return "decimal";
-  std::string_view s = trim(*code);
+  std::string_view s = base::trim_white(*code);
   if (s.starts_with('+')) s.remove_prefix(1);
   uint32_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -339,7 +334,7 @@ std::expected<void, DocxError> Conv::collect_media(const El& el, size_t depth, u
     while (b.ends_with('=')) b.remove_suffix(1);
     auto bytes = base64::decode_unpadded(b);
     if (!bytes) {
-      log::warn(kLog, fmt::format("wordml2003: skipping picture {}: invalid base64", *name));
+      base::log::warn(kLog, fmt::format("wordml2003: skipping picture {}: invalid base64", *name));
       return {};
     }
     total = std::min<uint64_t>(total + bytes->size(), kMaxPictureBytes + 1);
@@ -499,7 +494,7 @@ std::expected<package::Package::Map, DocxError> convert(std::string_view bytes) 
     for (const auto& [src, dst] : kRows)
       if (const El* e = props->child(src)) {
         std::string text = e->text();
-        std::string_view t = trim(text);
+        std::string_view t = base::trim_white(text);
         if (!t.empty()) w.leaf(dst, {}, t);
       }
     w.close("cp:coreProperties");

@@ -111,6 +111,7 @@ std::string_view after_last_colon(std::string_view s) {
 struct Binding {
   std::string prefix;  // empty for the default namespace
   std::string uri;     // empty when undeclared (xmlns="")
+  std::string canon;   // the canonical prefix of `uri`, worked out once
 };
 
 struct Parser {
@@ -141,16 +142,31 @@ struct Parser {
     return std::nullopt;
   }
 
+  void bind(std::string prefix, std::string uri) {
+    std::string canon(prefix_of(uri, *extra).value_or("?"));
+    bindings.push_back({std::move(prefix), std::move(uri), std::move(canon)});
+  }
+
+  // The canonical prefix bound to `prefix` in scope; none when undeclared.
+  std::optional<std::string_view> canon_of(std::string_view prefix) const {
+    if (prefix == "xml") return "xml";
+    for (size_t i = bindings.size(); i-- > 0;)
+      if (bindings[i].prefix == prefix) {
+        if (bindings[i].uri.empty()) return std::nullopt;
+        return std::string_view(bindings[i].canon);
+      }
+    return std::nullopt;
+  }
+
   std::string canonical(std::string_view prefix, std::string_view local, bool use_default) {
-    std::optional<std::string_view> uri;
-    if (!prefix.empty() || use_default) uri = lookup(prefix);
+    std::optional<std::string_view> canon;
+    if (!prefix.empty() || use_default) canon = canon_of(prefix);
     std::string out;
-    if (!uri) {
+    if (!canon) {
       out = local;
       return out;
     }
-    std::string_view p = "?";
-    if (auto q = prefix_of(*uri, *extra)) p = *q;
+    std::string_view p = *canon;
     out.reserve(p.size() + 1 + local.size());
     out += p;
     out += ':';
@@ -189,9 +205,9 @@ struct Parser {
     for (size_t i = 0; atts[i]; i += 2) {
       std::string_view an = atts[i];
       if (an == "xmlns")
-        bindings.push_back({"", atts[i + 1]});
+        bind("", atts[i + 1]);
       else if (an.starts_with("xmlns:"))
-        bindings.push_back({std::string(an.substr(6)), atts[i + 1]});
+        bind(std::string(an.substr(6)), atts[i + 1]);
     }
     std::string_view raw = name;
     size_t c = raw.find(':');

@@ -1,10 +1,9 @@
-// Colour glyphs: COLR paint graphs and layers walked through FreeType and
-// recorded as operations; bitmap strikes placed in font units.
+// Colour glyphs: COLR paint graphs and layers recorded as operations; bitmap
+// strikes (through FreeType) placed in font units.
 #include "fonts/color.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_COLOR_H
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "fonts/colr.h"
 #include "fonts/fontdb.h"
 #include "fonts/text.h"
 
@@ -176,168 +176,6 @@ class FtFace {
   FT_Face face_ = nullptr;
 };
 
-double fixed(FT_Fixed v) { return double(v) / 65536.0; }
-Point fixed_point(FT_Vector v) { return {fixed(v.x), fixed(v.y)}; }
-constexpr double kPi = 3.14159265358979323846;
-
-Affine around(const Affine& m, double cx, double cy) {
-  Affine r = m;
-  r.dx = cx - (m.xx * cx + m.xy * cy);
-  r.dy = cy - (m.yx * cx + m.yy * cy);
-  return r;
-}
-
-struct Walker {
-  FT_Face face;
-  color::Recorder& rec;
-  std::set<uint32_t> active;  // COLR glyphs on the current path
-  int depth = 0;
-  bool error = false;
-
-  std::vector<color::Recorder::RawStop> stops(FT_ColorLine& line) {
-    std::vector<color::Recorder::RawStop> out;
-    FT_ColorStop s;
-    while (out.size() < color::kMaxOps && FT_Get_Colorline_Stops(face, &s, &line.color_stop_iterator))
-      out.push_back({float(s.stop_offset) / 16384.0f, s.color.palette_index, float(s.color.alpha) / 16384.0f});
-    return out;
-  }
-
-  void child(FT_OpaquePaint p) {
-    if (error) return;
-    if (++depth > 64) {
-      error = true;
-      return;
-    }
-    paint(p);
-    --depth;
-  }
-
-  void transformed(const Affine& t, FT_OpaquePaint p) {
-    rec.push_transform(t);
-    child(p);
-    rec.pop_transform();
-  }
-
-  void clip_box_of(uint32_t glyph, bool* pushed) {
-    FT_ClipBox box;
-    *pushed = false;
-    if (!FT_Get_Color_Glyph_ClipBox(face, glyph, &box)) return;
-    double xs[] = {box.bottom_left.x / 64.0, box.top_left.x / 64.0, box.top_right.x / 64.0, box.bottom_right.x / 64.0};
-    double ys[] = {box.bottom_left.y / 64.0, box.top_left.y / 64.0, box.top_right.y / 64.0, box.bottom_right.y / 64.0};
-    rec.push_clip_box(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
-                      *std::max_element(ys, ys + 4));
-    *pushed = true;
-  }
-
-  void colr_glyph(uint32_t glyph) {
-    FT_OpaquePaint root{nullptr, 0};
-    if (!FT_Get_Color_Glyph_Paint(face, glyph, FT_COLOR_NO_ROOT_TRANSFORM, &root)) {
-      error = true;
-      return;
-    }
-    if (!active.insert(glyph).second) {
-      error = true;  // a cycle
-      return;
-    }
-    bool clipped = false;
-    clip_box_of(glyph, &clipped);
-    child(root);
-    if (clipped) rec.pop_clip();
-    active.erase(glyph);
-  }
-
-  void paint(FT_OpaquePaint op) {
-    FT_COLR_Paint p;
-    if (!FT_Get_Paint(face, op, &p)) {
-      error = true;
-      return;
-    }
-    switch (p.format) {
-      case FT_COLR_PAINTFORMAT_COLR_LAYERS: {
-        FT_OpaquePaint layer{nullptr, 0};
-        size_t n = 0;
-        while (!error && FT_Get_Paint_Layers(face, &p.u.colr_layers.layer_iterator, &layer)) {
-          if (++n > color::kMaxOps) {
-            error = true;
-            break;
-          }
-          child(layer);
-        }
-        break;
-      }
-      case FT_COLR_PAINTFORMAT_SOLID:
-        rec.fill_solid(p.u.solid.color.palette_index, float(p.u.solid.color.alpha) / 16384.0f);
-        break;
-      case FT_COLR_PAINTFORMAT_LINEAR_GRADIENT: {
-        auto& g = p.u.linear_gradient;
-        rec.fill_linear(fixed_point(g.p0), fixed_point(g.p1), stops(g.colorline), color::Extend(g.colorline.extend));
-        break;
-      }
-      case FT_COLR_PAINTFORMAT_RADIAL_GRADIENT: {
-        auto& g = p.u.radial_gradient;
-        rec.fill_radial(fixed_point(g.c0), fixed(g.r0), fixed_point(g.c1), fixed(g.r1), stops(g.colorline),
-                        color::Extend(g.colorline.extend));
-        break;
-      }
-      case FT_COLR_PAINTFORMAT_SWEEP_GRADIENT: {
-        auto& g = p.u.sweep_gradient;
-        // Angles come in half turns; recorded in degrees.
-        rec.fill_sweep(fixed_point(g.center), fixed(g.start_angle) * 180.0, fixed(g.end_angle) * 180.0,
-                       stops(g.colorline), color::Extend(g.colorline.extend));
-        break;
-      }
-      case FT_COLR_PAINTFORMAT_GLYPH:
-        rec.push_clip_glyph(p.u.glyph.glyphID);
-        child(p.u.glyph.paint);
-        rec.pop_clip();
-        break;
-      case FT_COLR_PAINTFORMAT_COLR_GLYPH:
-        colr_glyph(p.u.colr_glyph.glyphID);
-        break;
-      case FT_COLR_PAINTFORMAT_TRANSFORM: {
-        auto& a = p.u.transform.affine;
-        transformed({fixed(a.xx), fixed(a.yx), fixed(a.xy), fixed(a.yy), fixed(a.dx), fixed(a.dy)},
-                    p.u.transform.paint);
-        break;
-      }
-      case FT_COLR_PAINTFORMAT_TRANSLATE:
-        transformed({1, 0, 0, 1, fixed(p.u.translate.dx), fixed(p.u.translate.dy)}, p.u.translate.paint);
-        break;
-      case FT_COLR_PAINTFORMAT_SCALE: {
-        auto& s = p.u.scale;
-        transformed(around({fixed(s.scale_x), 0, 0, fixed(s.scale_y), 0, 0}, fixed(s.center_x), fixed(s.center_y)),
-                    s.paint);
-        break;
-      }
-      case FT_COLR_PAINTFORMAT_ROTATE: {
-        auto& r = p.u.rotate;
-        double a = fixed(r.angle) * kPi;
-        transformed(
-            around({std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0}, fixed(r.center_x), fixed(r.center_y)),
-            r.paint);
-        break;
-      }
-      case FT_COLR_PAINTFORMAT_SKEW: {
-        auto& s = p.u.skew;
-        double ax = fixed(s.x_skew_angle) * kPi, ay = fixed(s.y_skew_angle) * kPi;
-        transformed(around({1, std::tan(ay), -std::tan(ax), 1, 0, 0}, fixed(s.center_x), fixed(s.center_y)), s.paint);
-        break;
-      }
-      case FT_COLR_PAINTFORMAT_COMPOSITE:
-        rec.push_layer(FT_COLR_COMPOSITE_SRC_OVER);
-        child(p.u.composite.backdrop_paint);
-        rec.push_layer(uint8_t(p.u.composite.composite_mode));
-        child(p.u.composite.source_paint);
-        rec.pop_layer();
-        rec.pop_layer();
-        break;
-      default:
-        error = true;
-        break;
-    }
-  }
-};
-
 std::optional<ColorGlyphData> bitmap_glyph(const FontFace& f, const sfnt::Font& font, FT_Face face, uint32_t glyph,
                                            float size) {
   using sfnt::tag;
@@ -391,36 +229,14 @@ bool FontFace::has_color_glyphs() const {
 std::optional<ColorGlyphData> FontFace::color_glyph(uint32_t glyph, float size) const {
   auto font = this->font();
   if (!font) return std::nullopt;
-  FtFace ft(*this);
-  if (!ft.get()) return std::nullopt;
   auto colr = font->table(sfnt::tag("COLR"));
   if (colr && colr->size() >= 14) {
     color::Recorder rec(*this, color::palette0(font->table_or_empty(sfnt::tag("CPAL"))));
-    Walker w{ft.get(), rec, {}, 0, false};
-    bool found = false;
-    FT_OpaquePaint root{nullptr, 0};
-    if (FT_Get_Color_Glyph_Paint(ft.get(), glyph, FT_COLOR_NO_ROOT_TRANSFORM, &root)) {
-      found = true;
-      // Clip boxes come scaled: one pixel per font unit.
-      FT_Set_Char_Size(ft.get(), FT_F26Dot6(units_per_em * 64), 0, 72, 72);
-      w.colr_glyph(glyph);
-    } else {
-      FT_LayerIterator it{0, 0, nullptr};
-      FT_UInt layer_glyph = 0, layer_color = 0;
-      size_t n = 0;
-      while (FT_Get_Color_Glyph_Layer(ft.get(), glyph, &layer_glyph, &layer_color, &it)) {
-        found = true;
-        if (++n > color::kMaxOps) {
-          w.error = true;
-          break;
-        }
-        rec.fill_glyph(layer_glyph, std::nullopt, [&] { rec.fill_solid(uint16_t(layer_color), 1.0f); });
-      }
-    }
-    if (found && !w.error) {
+    if (colr::paint_glyph(*colr, glyph, rec) == colr::Walk::Done)
       if (auto ops = std::move(rec).finish()) return ColorGlyphData{ColorGlyphData::Ops{std::move(*ops)}};
-    }
   }
+  FtFace ft(*this);
+  if (!ft.get()) return std::nullopt;
   return bitmap_glyph(*this, *font, ft.get(), glyph, size);
 }
 

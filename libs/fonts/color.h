@@ -60,7 +60,7 @@ struct Radial {
 };
 struct Sweep {
   Point center;
-  double start_angle = 0, end_angle = 0;
+  double start_angle = 0, end_angle = 0;  // degrees, counter-clockwise
   std::vector<Stop> stops;
   Extend extend = Extend::Pad;
   bool operator==(const Sweep&) const = default;

@@ -3,13 +3,15 @@
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "base/num.h"
 #include "base/utf8.h"
+#include "doc/symbol_fonts.h"
 #include "fonts/script.h"
 
 namespace folimo::fonts {
@@ -39,8 +41,6 @@ bool has_rtl(std::string_view text) {
   }
   return false;
 }
-
-std::atomic<SymbolTableLookup> g_symbol_lookup{nullptr};
 
 }  // namespace
 
@@ -129,13 +129,22 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
     ~Buffer() { hb_buffer_destroy(b); }
   } tls;
   hb_buffer_t* buf = tls.b;
+  auto* plain = hook.target<char32_t (*)(char32_t)>();
+  bool identity = plain && *plain == identity_hook;
   for (auto [start, end] : script::script_runs(text)) {
     hb_buffer_clear_contents(buf);
-    hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
-    for (size_t i = start; i < end;) {
-      Char c = char_at(text, i);
-      hb_buffer_add(buf, hook(c.cp), unsigned(i));
-      i += c.len;
+    size_t base = 0;
+    if (identity) {
+      // Unmapped text goes in whole; clusters come back relative to the run.
+      hb_buffer_add_utf8(buf, text.data() + start, int(end - start), 0, int(end - start));
+      base = start;
+    } else {
+      hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+      for (size_t i = start; i < end;) {
+        Char c = char_at(text, i);
+        hb_buffer_add(buf, hook(c.cp), unsigned(i));
+        i += c.len;
+      }
     }
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -144,17 +153,10 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
     for (unsigned k = 0; k < n; ++k)
-      out.push_back({info[k].cluster, info[k].codepoint, pos[k].x_advance, pos[k].x_offset, pos[k].y_offset});
+      out.push_back({base + info[k].cluster, info[k].codepoint, pos[k].x_advance, pos[k].x_offset, pos[k].y_offset});
   }
   hb_buffer_clear_contents(buf);
   return out;
-}
-
-void set_symbol_table_lookup(SymbolTableLookup lookup) { g_symbol_lookup.store(lookup); }
-
-std::optional<SymbolTable> symbol_table(std::string_view family) {
-  SymbolTableLookup l = g_symbol_lookup.load();
-  return l ? l(family) : std::nullopt;
 }
 
 char32_t SymbolRun::show(char32_t c) const {
@@ -162,7 +164,7 @@ char32_t SymbolRun::show(char32_t c) const {
     if (face->covers(c)) return c;
     if (c >= 0x20 && c <= 0xFF && face->covers(c + 0xF000)) return c + 0xF000;
   }
-  auto table = symbol_table(family);
+  const doc::symbol_fonts::SymbolTable* table = doc::symbol_fonts::table(family);
   if (!table) return c;
   size_t idx;
   if (c >= 0xF020 && c <= 0xF0FF)
@@ -191,6 +193,31 @@ char32_t SymbolRun::show(char32_t c) const {
   if (face->covers(u) || db.fallback_styled(u, face->id, false, false)) return u;
   if (!face->covers(alt) && !db.fallback_styled(alt, face->id, false, false)) return u;
   return alt;
+}
+
+char32_t upper_first(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  UChar in[2];
+  int32_t n = 0;
+  U16_APPEND_UNSAFE(in, n, UChar32(c));
+  UChar out[8];
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t len = u_strToUpper(out, 8, in, n, "", &err);
+  if (U_FAILURE(err) || len <= 0) return c;
+  UChar32 first;
+  int32_t i = 0;
+  U16_NEXT(out, i, len, first);
+  return char32_t(first);
+}
+
+CharHook paragraph_hook(std::optional<SymbolRun> symbol, bool caps) {
+  return [symbol = std::move(symbol), caps](char32_t c) -> char32_t {
+    if (symbol) {
+      char32_t m = symbol->show(c);
+      if (m != c) return m;
+    }
+    return caps ? upper_first(c) : c;
+  };
 }
 
 }  // namespace folimo::fonts

@@ -55,14 +55,6 @@ std::vector<ShapedGlyph> shape_run(const FontFace& face, std::string_view text, 
 std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, std::span<const Feature> features,
                                    const CharHook& hook, bool rtl);
 
-// The symbol-font table of a family: 224 Unicode values for the codes 0x20 to
-// 0xFF (0 where none). The document model owns the tables; it installs its
-// lookup here at start-up. Without one, no family has a table.
-using SymbolTable = std::span<const uint32_t, 224>;
-using SymbolTableLookup = std::optional<SymbolTable> (*)(std::string_view family);
-void set_symbol_table_lookup(SymbolTableLookup lookup);
-std::optional<SymbolTable> symbol_table(std::string_view family);
-
 // The symbol-font context of one run of paragraph text.
 struct SymbolRun {
   std::string family;
@@ -72,5 +64,12 @@ struct SymbolRun {
   // The character to shape in place of `c`.
   char32_t show(char32_t c) const;
 };
+
+// The hook of paragraph text: a symbol run's remapping when it changes the
+// character, else (with `caps`) the first character of the upper-case mapping.
+CharHook paragraph_hook(std::optional<SymbolRun> symbol, bool caps);
+
+// The first character of the full upper-case mapping of `c`.
+char32_t upper_first(char32_t c);
 
 }  // namespace folimo::fonts

@@ -152,7 +152,9 @@ std::optional<SystemUiFont> system_cjk_ui_font_for(bool chinese, bool korean, co
   size_t total = test.size();
 
   std::vector<std::string_view> names;
-  auto add = [&](auto& list) { names.insert(names.end(), std::begin(list), std::end(list)); };
+  auto add = [&](std::span<const std::string_view> list) {
+    for (std::string_view n : list) names.push_back(n);
+  };
   if (korean) {
     add(KOREAN_UI_FILES);
     add(JAPANESE_UI_FILES);

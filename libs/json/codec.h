@@ -115,24 +115,27 @@ struct Codec<char32_t> {
 
 // ---- Defaults --------------------------------------------------------------
 
-// The value a read starts from: json_default(const T*) when the type has
-// one (a record whose reading defaults differ from its constructor), else T{}.
+// A type whose reading defaults differ from its constructor's names them in
+// json_default(const T*).
+template <class T>
+concept HasJsonDefault = requires(const T* p) {
+  { json_default(p) } -> std::convertible_to<T>;
+};
+
+// The value a read starts from: json_default when the type has one, else T{}.
 template <class T>
 T make_default() {
-  if constexpr (requires(const T* p) {
-                  { json_default(p) } -> std::convertible_to<T>;
-                })
+  if constexpr (HasJsonDefault<T>)
     return json_default(static_cast<const T*>(nullptr));
   else
     return T{};
 }
 
-// The default built once per type, for "written when not default" tests.
+// The reading default of a type, built once: what a read of an empty object
+// gives (for records, their absent fields filled in too). "Written when not
+// default" and "when not empty" compare against it.
 template <class T>
-const T& default_of() {
-  static const T* d = new T(make_default<T>());
-  return *d;
-}
+const T& default_of();
 
 // ---- Containers ------------------------------------------------------------
 
@@ -388,6 +391,33 @@ struct EnumCodec {
 template <NamedEnum E>
 struct Codec<E> : EnumCodec<E> {};
 
+// A map keyed by an enumeration: keys are the names, in declaration order; an
+// unknown name fails.
+template <NamedEnum E, class T>
+struct Codec<std::map<E, T>> {
+  static void write(Writer& w, const std::map<E, T>& m) {
+    w.begin_object();
+    for (const auto& [k, v] : m) {
+      w.key(enum_name(k));
+      Codec<T>::write(w, v);
+    }
+    w.end_object();
+  }
+  static bool read(Reader& r, std::map<E, T>& m) {
+    m.clear();
+    if (!r.begin_object()) return false;
+    std::string_view k;
+    while (r.next_key(k)) {
+      E key;
+      if (!enum_from_name(k, key)) return r.fail_at(r.key_start(), msg::unknown_variant(k, enum_names<E>()));
+      T& slot = m[key];
+      slot = make_default<T>();
+      if (!Codec<T>::read(r, slot)) return false;
+    }
+    return r.ok();
+  }
+};
+
 // ---- Records ---------------------------------------------------------------
 
 // When a field's key is written.
@@ -418,6 +448,8 @@ template <class R>
 struct RecordInfo {
   std::string_view name;  // for "expected struct <name>"
   std::span<const FieldInfo<R>> fields;
+  // Checks a record once read; a non-empty text fails the read with it.
+  std::string (*check)(const R&) = nullptr;
 };
 
 // json_record(const R*) returns the record's RecordInfo<R>.
@@ -429,6 +461,21 @@ concept Record = std::is_class_v<R> && requires(const R* p) {
 template <class R>
 RecordInfo<R> record_info() {
   return json_record(static_cast<const R*>(nullptr));
+}
+
+template <class T>
+T reading_default() {
+  T v = make_default<T>();
+  if constexpr (Record<T>)
+    for (const auto& f : record_info<T>().fields)
+      if (f.absent) f.absent(v);
+  return v;
+}
+
+template <class T>
+const T& default_of() {
+  static const T* d = new T(reading_default<T>());
+  return *d;
 }
 
 template <class M>
@@ -448,7 +495,7 @@ bool is_empty_value(const T& v) {
   if constexpr (requires { v.empty(); })
     return v.empty();
   else
-    return v == make_default<T>();
+    return v == default_of<T>();
 }
 
 template <auto M, When W>
@@ -474,9 +521,8 @@ constexpr bool (*present_fn())(const record_of<M>&) {
 template <auto M>
 constexpr void (*absent_fn())(record_of<M>&) {
   using T = member_of<M>;
-  if constexpr (requires(const T* p) {
-                  { json_default(p) } -> std::convertible_to<T>;
-                })
+  // A record with a default of its own gives its members theirs.
+  if constexpr (!HasJsonDefault<record_of<M>> && (Record<T> || HasJsonDefault<T>))
     return [](record_of<M>& r) { r.*M = default_of<T>(); };
   else
     return nullptr;
@@ -534,6 +580,14 @@ void write_members(Writer& w, const R& v, const RecordInfo<R>& info) {
   }
 }
 
+// Runs the record's own check after a read; fails at the record's end.
+template <class R>
+bool check_record(Reader& r, const R& v, const RecordInfo<R>& info) {
+  if (!info.check) return true;
+  std::string problem = info.check(v);
+  return problem.empty() || r.fail_at(r.pos() - 1, std::move(problem));
+}
+
 // Reads the members of an object whose opening brace is read. `tag`, when
 // given, is the key of an enclosing tagged variant: it is not a field, and
 // may occur once (`tag_seen` when it was read already).
@@ -566,7 +620,7 @@ bool read_members(Reader& r, R& out, const RecordInfo<R>& info, std::string_view
     if (fields[i].required) return r.fail_at(r.pos() - 1, msg::missing_field(fields[i].key));
     if (fields[i].absent) fields[i].absent(out);
   }
-  return true;
+  return check_record(r, out, info);
 }
 
 std::string struct_with_elements(std::string_view name, size_t n);
@@ -590,7 +644,7 @@ bool read_array_members(Reader& r, R& out, const RecordInfo<R>& info, size_t fir
       return r.fail_at(r.pos() - 1, msg::invalid_length(i, struct_with_elements(info.name, fields.size())));
     if (fields[k].absent) fields[k].absent(out);
   }
-  return true;
+  return check_record(r, out, info);
 }
 
 template <class R>
@@ -743,6 +797,26 @@ std::expected<void, std::string> write_to(const T& v, Layout layout, Sink& sink)
   Writer w(layout, sink);
   Codec<T>::write(w, v);
   return w.finish();
+}
+
+// The same, failing when the value nests so deep that a reader limited to
+// `depth_limit` levels would refuse the text: what is written must read back.
+template <Encodable T>
+std::expected<std::string, std::string> to_text_within(const T& v, Layout layout, unsigned depth_limit) {
+  Writer w(layout);
+  Codec<T>::write(w, v);
+  if (w.max_depth() >= depth_limit) return std::unexpected(msg::too_deep(depth_limit));
+  return w.take();
+}
+
+template <Encodable T>
+std::expected<void, std::string> write_to_within(const T& v, Layout layout, Sink& sink, unsigned depth_limit) {
+  Writer w(layout, sink);
+  Codec<T>::write(w, v);
+  auto done = w.finish();
+  if (!done) return done;
+  if (w.max_depth() >= depth_limit) return std::unexpected(msg::too_deep(depth_limit));
+  return {};
 }
 
 // Reads a value from complete JSON text: nothing but whitespace may follow.

@@ -25,6 +25,10 @@ std::string invalid_length(size_t len, std::string_view expected) {
 
 std::string missing_field(std::string_view key) { return fmt::format("missing field `{}`", key); }
 
+std::string too_deep(size_t depth_limit) {
+  return fmt::format("content nested more than {} levels deep cannot be written", depth_limit - 1);
+}
+
 std::string duplicate_field(std::string_view key) { return fmt::format("duplicate field `{}`", key); }
 
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> names) {

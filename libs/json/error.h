@@ -51,6 +51,8 @@ std::string invalid_value(std::string_view unexpected, std::string_view expected
 std::string invalid_length(size_t len, std::string_view expected);
 std::string missing_field(std::string_view key);
 std::string duplicate_field(std::string_view key);
+// A value too deeply nested to be read back by a reader with that limit.
+std::string too_deep(size_t depth_limit);
 // "unknown variant `x`, expected one of `a`, `b`" (or "expected `a`" / "`a` or `b`").
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> names);
 

@@ -97,6 +97,7 @@ void Writer::begin_object() {
   before_value();
   buf_.push_back('{');
   counts_.push_back(0);
+  max_depth_ = std::max(max_depth_, counts_.size());
 }
 
 void Writer::end_object() {
@@ -111,6 +112,7 @@ void Writer::begin_array() {
   before_value();
   buf_.push_back('[');
   counts_.push_back(0);
+  max_depth_ = std::max(max_depth_, counts_.size());
 }
 
 void Writer::end_array() {

@@ -56,6 +56,10 @@ class Writer {
   // An array of integers 0..255, one per byte.
   void bytes(std::span<const uint8_t> b);
 
+  // The deepest nesting of arrays and objects written so far (the outermost
+  // value is level 1).
+  size_t max_depth() const { return max_depth_; }
+
   // The text written so far (memory writer).
   std::string take();
   const std::string& text() const { return buf_; }
@@ -76,6 +80,7 @@ class Writer {
   // One entry per open container: members written so far.
   std::vector<size_t> counts_;
   bool after_key_ = false;
+  size_t max_depth_ = 0;
 };
 
 }  // namespace folimo::json

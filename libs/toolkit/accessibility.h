@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/geom.h"
@@ -42,6 +43,9 @@ enum class Role {
   Unknown
 };
 
+// What assistive technology may ask a widget to do.
+enum class AccessAction { Click, Focus, Increment, Decrement, SetValue, Expand, Collapse };
+
 struct AccessNode {
   Id id;
   Id parent;  // null: a child of the window
@@ -56,6 +60,9 @@ struct AccessNode {
   bool disabled = false;
   std::optional<bool> expanded;
   std::optional<double> numeric_value, min_value, max_value;
+  std::vector<AccessAction> actions;
+  // Selected text of a field, in byte offsets of `value` (caret: both equal).
+  std::optional<std::pair<size_t, size_t>> text_selection;
 };
 
 struct AccessTree {

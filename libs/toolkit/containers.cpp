@@ -139,8 +139,8 @@ Response show_popup(Ui& parent, Id popup_id, Rect anchor, bool beside, const std
   // A press outside every open popup and outside the anchor closes them all;
   // so does Escape.
   const auto& p = ctx.input().pointer;
-  if (p.any_pressed() && p.press_origin) {
-    Pos2 at = *p.press_origin;
+  if (p.pressed_at) {
+    Pos2 at = *p.pressed_at;
     auto top = ctx.layer_at(at);
     bool in_popup = top && top->order == Order::Foreground && mem.is_popup_open(top->id);
     if (!in_popup && !anchor.contains(at) && !frame.contains(at)) mem.close_all_popups();
@@ -220,7 +220,7 @@ void show_tooltip_text(Context& ctx, Id id, const std::string& text) {
   if (!pos) return;
   LayerId layer{Order::Tooltip, id.with("tooltip")};
   const Style& st = ctx.style();
-  GalleyRef g = ctx.fonts().layout(text, st.font(TextStyle::Body), std::nullopt, st.spacing.tooltip_width);
+  GalleyRef g = ctx.layout_interface_text(text, st.font(TextStyle::Body), std::nullopt, st.spacing.tooltip_width);
   Vec2 m = st.spacing.window_margin;
   Vec2 size = g->size() + m * 2;
   Rect screen = ctx.screen_rect();
@@ -269,7 +269,6 @@ ModalResponse modal(Context& ctx, std::string_view name, const std::string& titl
   LayerId win{Order::Foreground, id};
   Rect screen = ctx.screen_rect();
   ctx.register_area(back, screen);
-  ctx.register_area(win, Rect::from_min_size(screen.center(), {0, 0}));
   ctx.move_to_top(back);
   ctx.move_to_top(win);
   const Style& st = ctx.style();
@@ -313,7 +312,7 @@ Response Ui::collapsing(const std::string& heading, const std::function<void(Ui&
   ButtonOptions o;
   o.text = heading;
   o.frame = false;
-  o.shortcut_text = {};
+  o.icon_space = spacing().icon_width + spacing().icon_spacing;
   bool rtl = reads_rtl();
   float openness = ctx_->animate_bool(id, open);
   Response r = button_impl(o, id.with("header"));
@@ -324,7 +323,8 @@ Response Ui::collapsing(const std::string& heading, const std::function<void(Ui&
   if (is_rect_visible(r.rect)) {
     // The triangle turns from pointing along the text to pointing down.
     float s = 4;
-    Pos2 c{rtl ? r.rect.max.x + 8 : r.rect.min.x - 8, r.rect.center().y};
+    float pad = spacing().button_padding.x + o.icon_space * 0.5f;
+    Pos2 c{rtl ? r.rect.max.x - pad : r.rect.min.x + pad, r.rect.center().y};
     float a = (rtl ? static_cast<float>(M_PI) : 0.0f) + openness * static_cast<float>(M_PI_2) * (rtl ? -1.0f : 1.0f);
     auto rot = [&](Vec2 v) {
       return c + Vec2{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
@@ -480,10 +480,13 @@ ScrollArea::Output ScrollArea::show_impl(Ui& ui, const std::function<void(Ui&, R
     if (hscroll_) st.offset.x -= rtl ? -d.x : d.x;
   }
   double now = ctx.input().time;
-  if (target_offset_) {
+  if (target_offset_ && animated_) {
     st.anim_from = st.offset;
     st.anim_to = *target_offset_;
     st.anim_start = now;
+  } else if (target_offset_) {
+    st.offset = *target_offset_;
+    st.anim_to.reset();
   }
   if (st.anim_to) {
     float t = static_cast<float>(std::clamp((now - st.anim_start) / 0.25, 0.0, 1.0));

@@ -99,6 +99,7 @@ void Context::process_events(RawInput& raw) {
   PointerState& p = input_.pointer;
   for (int b = 0; b < kNumPointerButtons; ++b) p.pressed[b] = p.released[b] = false;
   p.delta = {};
+  p.pressed_at.reset();
   Vec2 scroll;
   input_.zoom_delta = 1;
   std::vector<Event> kept;
@@ -117,10 +118,12 @@ void Context::process_events(RawInput& raw) {
         p.down[bi] = true;
         p.pressed[bi] = true;
         p.press_origin = b->pos;
+        p.pressed_at = b->pos;
         p.press_start_time = input_.time;
         p.moved_beyond_click = false;
         auto hit = hit_at(b->pos);
         if (bi == 0 || !memory_.pressed_id) memory_.pressed_id = hit;
+        long_touch_fired_.reset();
         if (bi == 0) {
           bool focusable = false;
           if (hit)
@@ -180,6 +183,16 @@ void Context::process_events(RawInput& raw) {
         memory_.focus_move = k->modifiers.shift ? -1 : 1;
         continue;  // Tab moves focus and reaches no widget
       }
+    } else if (auto* a = std::get_if<event::AccessRequest>(&e)) {
+      if (a->action == AccessAction::Click) {
+        clicked_[0].push_back(a->target);
+        continue;
+      }
+      if (a->action == AccessAction::Focus) {
+        memory_.focus_id = a->target;
+        continue;
+      }
+      // Other requests stay in the list for the widget they name.
     } else if (auto* f = std::get_if<event::WindowFocused>(&e)) {
       input_.focused = f->focused;
       if (!f->focused) input_.keys_down.clear();
@@ -353,13 +366,33 @@ float Context::animate_bool(Id id, bool value, std::optional<float> seconds) {
   return animate_value(id.with("animate_bool"), value ? 1.0f : 0.0f, seconds);
 }
 
+namespace {
+std::optional<QImage> to_qimage(const ColorImage& image) {
+  if (image.width <= 0 || image.height <= 0 || image.width > Context::kMaxTextureSide ||
+      image.height > Context::kMaxTextureSide ||
+      image.rgba.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+    return std::nullopt;
+  QImage img(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
+  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+}  // namespace
+
+bool Context::replace_texture(TextureHandle& handle, const ColorImage& image) {
+  auto img = to_qimage(image);
+  if (!img || !handle.valid()) return false;
+  std::lock_guard lock(textures_->mutex);
+  auto it = textures_->images.find(handle.id().value);
+  if (it == textures_->images.end()) return false;
+  it->second = std::move(*img);
+  handle.size_ = {static_cast<float>(image.width), static_cast<float>(image.height)};
+  return true;
+}
+
 TextureHandle Context::load_texture(const std::string&, const ColorImage& image) {
   TextureHandle h;
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgba.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
-    return h;
-  QImage img(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
-  QImage copy = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  auto converted = to_qimage(image);
+  if (!converted) return h;
+  QImage copy = std::move(*converted);
   std::shared_ptr<Textures> store = textures_;
   uint64_t id;
   {
@@ -487,6 +520,15 @@ Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sen
     return r;
   }
   r.is_pressed_ = memory_.pressed_id == id && input_.pointer.any_down();
+  if (r.is_pressed_ && !input_.pointer.moved_beyond_click && long_touch_fired_ != id) {
+    double held = input_.time - input_.pointer.press_start_time;
+    if (held >= kLongTouchSeconds) {
+      r.long_touched_ = true;
+      long_touch_fired_ = id;
+    } else {
+      request_repaint_after(kLongTouchSeconds - held);
+    }
+  }
   for (int b = 0; b < kNumPointerButtons; ++b)
     r.clicked_[b] = sense.clicks && std::find(clicked_[b].begin(), clicked_[b].end(), id) != clicked_[b].end();
   r.double_clicked_ =
@@ -544,6 +586,12 @@ Response& Response::on_hover_cursor(CursorIcon icon) {
 
 void Response::widget_info(AccessNode node) const {
   node.id = id;
+  if (enabled && sense.clicks &&
+      std::find(node.actions.begin(), node.actions.end(), AccessAction::Click) == node.actions.end())
+    node.actions.push_back(AccessAction::Click);
+  if (enabled && sense.focusable &&
+      std::find(node.actions.begin(), node.actions.end(), AccessAction::Focus) == node.actions.end())
+    node.actions.push_back(AccessAction::Focus);
   node.bounds = rect;
   node.disabled = !enabled;
   ctx->accessibility_node(std::move(node));
@@ -607,15 +655,22 @@ void Painter::polygon(std::vector<Pos2> pts, Color32 fill, Stroke stroke) const 
 }
 void Painter::image(TextureId tex, Rect r, Rect uv, Color32 tint) const { add(shape::Image{r, tex, uv, tint}); }
 
+GalleyRef Context::layout_interface_text(std::string text, const FontId& font, std::optional<Color32> color,
+                                         float wrap_width) {
+  LayoutJob j = LayoutJob::simple(std::move(text), font, color, wrap_width);
+  j.display_order = style().text_display_order;
+  return fonts_->layout_job(std::move(j));
+}
+
 GalleyRef Painter::layout(std::string text, const FontId& font, Color32 color, float wrap_width) const {
-  return ctx_->fonts().layout(std::move(text), font, color, wrap_width);
+  return ctx_->layout_interface_text(std::move(text), font, color, wrap_width);
 }
 GalleyRef Painter::layout_no_wrap(std::string text, const FontId& font) const {
-  return ctx_->fonts().layout(std::move(text), font);
+  return ctx_->layout_interface_text(std::move(text), font);
 }
 
 Rect Painter::text(Pos2 pos, Align2 anchor, const std::string& text, const FontId& font, Color32 color) const {
-  GalleyRef g = ctx_->fonts().layout(text, font);
+  GalleyRef g = ctx_->layout_interface_text(text, font);
   Rect r = anchor.anchor_size(pos, g->size());
   galley(r.min, g, color);
   return r;

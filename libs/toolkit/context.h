@@ -50,6 +50,9 @@ struct Sense {
   constexpr bool interactive() const { return clicks || drags; }
 };
 
+// How long a press must be held still to count as a long touch.
+inline constexpr double kLongTouchSeconds = 0.5;
+
 enum class CursorIcon {
   Default,
   PointingHand,
@@ -71,6 +74,7 @@ struct PointerState {
   bool pressed[kNumPointerButtons] = {};   // went down this frame
   bool released[kNumPointerButtons] = {};  // went up this frame
   Vec2 delta;                              // movement this frame
+  std::optional<Pos2> pressed_at;          // where a button went down this frame
   bool moved_beyond_click = false;
   bool any_down() const;
   bool any_pressed() const;
@@ -183,6 +187,13 @@ class Context {
     light_.right_to_left = rtl;
     dark_.right_to_left = rtl;
   }
+  void set_text_display_order(bool on) {
+    light_.text_display_order = on;
+    dark_.text_display_order = on;
+  }
+  // Lays out a widget's text as the style says (display order or not).
+  GalleyRef layout_interface_text(std::string text, const FontId& font, std::optional<Color32> color = std::nullopt,
+                                  float wrap_width = kInfinity);
 
   // Repaint requests; safe from any thread.
   void request_repaint();
@@ -202,6 +213,11 @@ class Context {
 
   // Textures from RGBA pixels, drawn by Ui::image and Painter::image.
   TextureHandle load_texture(const std::string& name, const ColorImage& image);
+  // Replaces the pixels of a texture in place (same id); false for bad pixels.
+  bool replace_texture(TextureHandle& handle, const ColorImage& image);
+  // The largest width or height of a texture.
+  int max_texture_side() const { return kMaxTextureSide; }
+  static constexpr int kMaxTextureSide = 16384;
   const QImage* texture(TextureId id) const;
 
   // Drawing.
@@ -268,6 +284,7 @@ class Context {
   std::vector<Id> double_clicked_;
   std::optional<Id> drag_stopped_;
   std::optional<Id> last_click_id_;
+  std::optional<Id> long_touch_fired_;
   double last_click_time_ = -1;
   std::optional<Id> hovered_hit_;
   std::optional<Id> focus_before_frame_;

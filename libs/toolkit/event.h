@@ -7,7 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "toolkit/accessibility.h"
 #include "toolkit/geom.h"
+#include "toolkit/id.h"
 
 namespace folimo::toolkit {
 
@@ -162,15 +164,21 @@ struct Paste {
 struct Zoom {
   float factor = 1;
 };
+// Assistive technology asks a widget to act (press, focus, step a value).
+struct AccessRequest {
+  Id target;
+  AccessAction action = AccessAction::Click;
+  std::string value;  // for SetValue
+};
 // The window gained or lost keyboard focus.
 struct WindowFocused {
   bool focused = true;
 };
 }  // namespace event
 
-using Event =
-    std::variant<event::KeyEv, event::Text, event::Ime, event::PointerMoved, event::PointerButtonEv, event::PointerGone,
-                 event::MouseWheel, event::Copy, event::Cut, event::Paste, event::Zoom, event::WindowFocused>;
+using Event = std::variant<event::KeyEv, event::Text, event::Ime, event::PointerMoved, event::PointerButtonEv,
+                           event::PointerGone, event::MouseWheel, event::Copy, event::Cut, event::Paste, event::Zoom,
+                           event::WindowFocused, event::AccessRequest>;
 
 // A file dropped onto the window.
 struct DroppedFile {

@@ -9,6 +9,7 @@
 #include <set>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "toolkit/geom.h"
@@ -29,7 +30,20 @@ class IdTypeMap {
   template <class T>
   void insert_temp(Id id, T value) {
     map_.insert_or_assign(Key{id, typeid(T)}, std::any(std::move(value)));
+    kept_.erase(Key{id, typeid(T)});
   }
+  // A value kept when the temporary ones are cleared.
+  template <class T>
+  void insert_persisted(Id id, T value) {
+    map_.insert_or_assign(Key{id, typeid(T)}, std::any(std::move(value)));
+    kept_.insert(Key{id, typeid(T)});
+  }
+  template <class T>
+  std::optional<T> get_persisted(Id id) const {
+    return get_temp<T>(id);
+  }
+  // Drops every value that was not inserted as persisted.
+  void clear_temp();
   // The value under the id, made with `make` when there is none.
   template <class T, class F>
   T& get_temp_mut_or_insert_with(Id id, F make) {
@@ -44,10 +58,14 @@ class IdTypeMap {
   template <class T>
   void remove(Id id) {
     map_.erase(Key{id, typeid(T)});
+    kept_.erase(Key{id, typeid(T)});
   }
   // Drops every value of every type under the id.
   void remove_all(Id id);
-  void clear() { map_.clear(); }
+  void clear() {
+    map_.clear();
+    kept_.clear();
+  }
   size_t len() const { return map_.size(); }
 
  private:
@@ -60,6 +78,7 @@ class IdTypeMap {
     size_t operator()(const Key& k) const noexcept { return k.id.value() ^ (k.type.hash_code() * 31); }
   };
   std::unordered_map<Key, std::any, KeyHash> map_;
+  std::unordered_set<Key, KeyHash> kept_;
 };
 
 struct Memory {

@@ -44,6 +44,11 @@ struct Drawer {
   const Context& ctx;
   void operator()(const shape::RectShape& s) const {
     if (s.shadow) paint_shadow(p, s.rect, s.rounding, *s.shadow);
+    if (s.rounding <= 0 && s.stroke.is_none()) {
+      // Plain fills (panels, backgrounds) take the painter's fast path.
+      if (s.fill.a) p.fillRect(qrect(s.rect), to_qcolor(s.fill));
+      return;
+    }
     p.setPen(qpen(s.stroke));
     p.setBrush(s.fill.a ? QBrush(to_qcolor(s.fill)) : Qt::NoBrush);
     Rect r = s.rect;

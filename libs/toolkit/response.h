@@ -27,11 +27,14 @@ struct Response {
   bool gained_focus_ = false;
   bool lost_focus_ = false;
   bool keyboard_activated_ = false;
+  bool long_touched_ = false;
 
   bool clicked() const { return clicked_[0] || keyboard_activated_; }
   bool secondary_clicked() const { return clicked_[1]; }
   bool middle_clicked() const { return clicked_[2]; }
   bool double_clicked() const { return double_clicked_; }
+  // The pointer was held still on the widget for kLongTouchSeconds.
+  bool long_touched() const { return long_touched_; }
   bool clicked_elsewhere() const;
   bool hovered() const { return hovered_; }
   bool contains_pointer() const { return contains_pointer_; }

@@ -96,6 +96,10 @@ struct Style {
   float animation_time = 1.0f / 12.0f;
   // Lay widgets out right to left (the mirror image of left to right).
   bool right_to_left = false;
+  // Widget texts are in display order: drawn left to right with no
+  // reordering, each run of Arabic letters set right to left by itself. On
+  // for an interface language whose catalogue is stored in display order.
+  bool text_display_order = false;
   FontId font(TextStyle s) const;
   static Style light();
   static Style dark();

@@ -201,6 +201,20 @@ TextEditOutput Ui::text_edit(std::string& text, const TextEditOptions& o) {
     in.events = std::move(rest);
   }
 
+  if (o.interactive) {
+    for (const auto& e : input().events) {
+      auto* a = std::get_if<event::AccessRequest>(&e);
+      if (a && a->target == id && a->action == AccessAction::SetValue) {
+        text = base::utf8::to_valid_lossy(a->value);
+        if (!o.multiline) std::replace(text.begin(), text.end(), '\n', ' ');
+        st.cursor = st.anchor = text.size();
+        g = layout_text(text);
+        r.mark_changed();
+      }
+    }
+  }
+  focused = o.interactive && r.has_focus();  // Enter or Escape may have let go
+
   // The pointer places the caret and drags a selection.
   if (o.interactive && (r.is_pointer_button_down_on() || r.dragged())) {
     if (auto p = ctx_->input().pointer.latest_pos) {
@@ -271,7 +285,11 @@ TextEditOutput Ui::text_edit(std::string& text, const TextEditOptions& o) {
   AccessNode n;
   n.role = o.multiline ? Role::MultilineTextInput : Role::TextInput;
   n.name = o.hint_text;
-  if (!o.password) n.value = text;
+  if (!o.password) {
+    n.value = text;
+    n.text_selection = std::pair{st.sel_start(), st.sel_end()};
+  }
+  if (o.interactive) n.actions = {AccessAction::SetValue};
   r.widget_info(std::move(n));
   TextEditOutput out{r, shown, text_rect, st};
   return out;

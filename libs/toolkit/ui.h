@@ -61,6 +61,7 @@ struct ButtonOptions {
   std::optional<Color32> text_color;
   Vec2 min_size;
   std::string shortcut_text;  // drawn weak at the far end (menus)
+  float icon_space = 0;       // room at the start for an icon the caller draws
   Sense sense = Sense::click();
   Role role = Role::Button;
 };
@@ -312,9 +313,13 @@ class ScrollArea {
     auto_shrink_ = s;
     return *this;
   }
-  // Scrolls to this offset, animated.
+  // Scrolls to this offset, animated unless animated(false) was asked.
   ScrollArea& scroll_offset(Vec2 offset) {
     target_offset_ = offset;
+    return *this;
+  }
+  ScrollArea& animated(bool a) {
+    animated_ = a;
     return *this;
   }
   struct Output {
@@ -344,6 +349,7 @@ class ScrollArea {
   float max_height_ = kInfinity;
   bool auto_shrink_ = true;
   std::optional<Vec2> target_offset_;
+  bool animated_ = true;
 };
 
 // Places widgets in cells: columns as wide as their widest cell last frame.

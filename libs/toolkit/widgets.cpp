@@ -1,6 +1,7 @@
 // The simple widgets: text, buttons, toggles, values, images.
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "toolkit/ui.h"
@@ -29,6 +30,7 @@ std::string base_text(float v) { return fmt::format("{}", v); }
 
 Response Ui::label_job(LayoutJob job, Sense sense) {
   if (!job.halign && layout_.is_vertical() && cross_align() == Align::Max) job.halign = Align::Max;
+  if (style().text_display_order) job.display_order = true;
   GalleyRef g = ctx_->fonts().layout_job(std::move(job));
   Response r = allocate_response(g->size(), sense);
   if (is_rect_visible(r.rect)) painter_.galley(r.rect.min, g, visuals().text_color());
@@ -70,7 +72,7 @@ Response Ui::monospace(const std::string& text) {
 }
 
 Response Ui::link(const std::string& text) {
-  GalleyRef g = ctx_->fonts().layout(text, style().font(TextStyle::Body));
+  GalleyRef g = ctx_->layout_interface_text(text, style().font(TextStyle::Body));
   Response r = allocate_response(g->size(), Sense::click());
   if (is_rect_visible(r.rect)) {
     painter_.galley(r.rect.min, g, visuals().hyperlink_color);
@@ -95,10 +97,11 @@ Response Ui::button_impl(const ButtonOptions& o, Id id) {
   FontId font = st.font(o.small ? TextStyle::Body : TextStyle::Button);
   Vec2 pad = o.small ? Vec2{0, 0} : st.spacing.button_padding;
   float wrap = o.wrap ? std::max(10.0f, available_width() - 2 * pad.x) : kInfinity;
-  GalleyRef g = o.text.empty() ? nullptr : ctx_->fonts().layout(o.text, font, std::nullopt, wrap);
-  GalleyRef sc = o.shortcut_text.empty() ? nullptr : ctx_->fonts().layout(o.shortcut_text, font);
+  GalleyRef g = o.text.empty() ? nullptr : ctx_->layout_interface_text(o.text, font, std::nullopt, wrap);
+  GalleyRef sc = o.shortcut_text.empty() ? nullptr : ctx_->layout_interface_text(o.shortcut_text, font);
   Vec2 text_size = g ? g->size() : Vec2{};
   float icon_w = o.image ? o.image_size.x + (g ? st.spacing.icon_spacing : 0) : 0;
+  icon_w += o.icon_space;
   Vec2 size{text_size.x + icon_w + 2 * pad.x, std::max(text_size.y, o.image ? o.image_size.y : 0.0f) + 2 * pad.y};
   if (sc) size.x += st.spacing.item_spacing.x * 2 + sc->size().x;
   if (!o.small) size.y = std::max(size.y, st.spacing.interact_size.y);
@@ -196,7 +199,7 @@ namespace {
 Response toggle_widget(Ui& ui, bool on, const std::string& text, bool radio) {
   const Style& st = ui.style();
   float icon = st.spacing.icon_width;
-  GalleyRef g = text.empty() ? nullptr : ui.ctx().fonts().layout(text, st.font(TextStyle::Button));
+  GalleyRef g = text.empty() ? nullptr : ui.ctx().layout_interface_text(text, st.font(TextStyle::Button));
   Vec2 ts = g ? g->size() : Vec2{};
   Vec2 size{icon + (g ? st.spacing.icon_spacing + ts.x : 0), std::max({icon, ts.y, st.spacing.interact_size.y})};
   auto [rect, r] = ui.allocate_exact_size(size, Sense::click());
@@ -264,6 +267,17 @@ Response Ui::slider(float& value, float lo, float hi, const std::string& text) {
                input().count_and_consume_key({}, Key::ArrowDown);
     value += step * static_cast<float>(more - less);
   }
+  for (const auto& e : input().events) {
+    auto* a = std::get_if<event::AccessRequest>(&e);
+    if (!a || a->target != r.id) continue;
+    if (a->action == AccessAction::Increment) value += (hi - lo) / 100.0f;
+    if (a->action == AccessAction::Decrement) value -= (hi - lo) / 100.0f;
+    if (a->action == AccessAction::SetValue) {
+      float v = 0;
+      auto [p, ec] = std::from_chars(a->value.data(), a->value.data() + a->value.size(), v);
+      if (ec == std::errc() && p == a->value.data() + a->value.size()) value = v;
+    }
+  }
   if (!std::isfinite(value)) value = lo;
   value = std::clamp(value, std::min(lo, hi), std::max(lo, hi));
   if (value != old) r.mark_changed();
@@ -278,6 +292,7 @@ Response Ui::slider(float& value, float lo, float hi, const std::string& text) {
   AccessNode n;
   n.role = Role::Slider;
   n.name = text;
+  n.actions = {AccessAction::Increment, AccessAction::Decrement, AccessAction::SetValue};
   n.numeric_value = value;
   n.min_value = lo;
   n.max_value = hi;

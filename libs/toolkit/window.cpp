@@ -259,8 +259,12 @@ class FrameWindow;
 // The accessibility tree of one window, as QAccessible interfaces.
 class Bridge {
  public:
-  explicit Bridge(QWindow* w) : window_(w) {}
+  Bridge(QWindow* w, std::function<void(Event)> push) : window_(w), push_(std::move(push)) {}
   void update(std::shared_ptr<const AccessTree> tree);
+  // Hands a request of assistive technology to the next frame.
+  void request(Id target, AccessAction action, std::string value = {}) {
+    push_(event::AccessRequest{target, action, std::move(value)});
+  }
   const AccessTree* tree() const { return tree_.get(); }
   QWindow* window() const { return window_; }
   QAccessibleInterface* node(Id id);
@@ -268,14 +272,58 @@ class Bridge {
 
  private:
   QWindow* window_;
+  std::function<void(Event)> push_;
   std::shared_ptr<const AccessTree> tree_;
   std::unordered_map<Id, QAccessible::Id> ifaces_;
   std::optional<Id> last_focus_;
 };
 
-class NodeIface : public QAccessibleInterface {
+class NodeIface : public QAccessibleInterface, public QAccessibleActionInterface, public QAccessibleValueInterface {
  public:
   NodeIface(Bridge* b, Id id) : bridge_(b), id_(id) {}
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    const AccessNode* n = node();
+    if (t == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+    if (t == QAccessible::ValueInterface && n && n->numeric_value) return static_cast<QAccessibleValueInterface*>(this);
+    return nullptr;
+  }
+  bool has_action(AccessAction a) const {
+    const AccessNode* n = node();
+    return n && std::find(n->actions.begin(), n->actions.end(), a) != n->actions.end();
+  }
+  // Actions.
+  QStringList actionNames() const override {
+    QStringList out;
+    if (has_action(AccessAction::Click)) out << pressAction();
+    if (has_action(AccessAction::Focus)) out << setFocusAction();
+    if (has_action(AccessAction::Increment)) out << increaseAction();
+    if (has_action(AccessAction::Decrement)) out << decreaseAction();
+    return out;
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && has_action(AccessAction::Click)) bridge_->request(id_, AccessAction::Click);
+    if (name == setFocusAction() && has_action(AccessAction::Focus)) bridge_->request(id_, AccessAction::Focus);
+    if (name == increaseAction() && has_action(AccessAction::Increment)) bridge_->request(id_, AccessAction::Increment);
+    if (name == decreaseAction() && has_action(AccessAction::Decrement)) bridge_->request(id_, AccessAction::Decrement);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  // Values.
+  QVariant currentValue() const override {
+    const AccessNode* n = node();
+    return n && n->numeric_value ? QVariant(*n->numeric_value) : QVariant();
+  }
+  void setCurrentValue(const QVariant& v) override {
+    if (has_action(AccessAction::SetValue)) bridge_->request(id_, AccessAction::SetValue, v.toString().toStdString());
+  }
+  QVariant maximumValue() const override {
+    const AccessNode* n = node();
+    return n && n->max_value ? QVariant(*n->max_value) : QVariant();
+  }
+  QVariant minimumValue() const override {
+    const AccessNode* n = node();
+    return n && n->min_value ? QVariant(*n->min_value) : QVariant();
+  }
+  QVariant minimumStepSize() const override { return QVariant(); }
   const AccessNode* node() const { return bridge_->tree() ? bridge_->tree()->find(id_) : nullptr; }
   bool isValid() const override { return node() != nullptr; }
   QObject* object() const override { return nullptr; }
@@ -311,7 +359,10 @@ class NodeIface : public QAccessibleInterface {
     if (t == QAccessible::Description) return QString::fromStdString(n->description);
     return {};
   }
-  void setText(QAccessible::Text, const QString&) override {}
+  void setText(QAccessible::Text t, const QString& value) override {
+    if (t == QAccessible::Value && has_action(AccessAction::SetValue))
+      bridge_->request(id_, AccessAction::SetValue, value.toStdString());
+  }
   QRect rect() const override {
     const AccessNode* n = node();
     if (!n) return {};
@@ -428,7 +479,8 @@ class RootIface : public QAccessibleInterface {
 
 class FrameWindow : public QRasterWindow {
  public:
-  FrameWindow(Context& ctx, Window::Build build) : ctx_(ctx), build_(std::move(build)), bridge_(this) {
+  FrameWindow(Context& ctx, Window::Build build)
+      : ctx_(ctx), build_(std::move(build)), bridge_(this, [this](Event e) { push(std::move(e)); }) {
     setFlag(Qt::WindowType::Window);
     QPointer<FrameWindow> self(this);
     ctx_.set_request_repaint_callback([self](double delay) {

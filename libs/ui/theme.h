@@ -28,6 +28,7 @@ struct UiFace {
   std::string second;  // the second identifying string (style or file)
   uint32_t index = 0;
   std::shared_ptr<const std::vector<uint8_t>> bytes;
+  std::shared_ptr<const void> handle;  // the source's own face object
   bool same_face(const UiFace& o) const { return family == o.family && second == o.second && index == o.index; }
 };
 struct CjkFont {
@@ -53,8 +54,10 @@ class InterfaceFontSource {
   virtual bool covers(const UiFace& face, char32_t c) const = 0;
 };
 
-// The source in force until the program connects the font database: it
-// provides no fonts and covers nothing.
+// The process's font database (the compiled-in East Asian fonts, the system's
+// fonts and its per-script fallback).
+const InterfaceFontSource& font_database();
+// A source with no fonts that covers nothing (tests, tools).
 const InterfaceFontSource& no_font_database();
 
 // The size limit of a face added for text being composed.
@@ -75,10 +78,10 @@ toolkit::FontId semibold(float size);
 // The interface's font definitions: the embedded fonts, East Asian fonts for
 // the language, and an Arabic fallback.
 toolkit::FontDefinitions font_definitions_language(bool chinese, bool korean, bool system_cjk,
-                                                   const InterfaceFontSource& source = no_font_database());
+                                                   const InterfaceFontSource& source = font_database());
 void add_fallback_faces(toolkit::FontDefinitions& defs, const std::vector<UiFace>& faces);
 std::vector<UiFace> faces_for_preedit(std::string_view text, const std::vector<UiFace>& in_use,
-                                      const InterfaceFontSource& source = no_font_database());
+                                      const InterfaceFontSource& source = font_database());
 bool definitions_bind_interface_families(const toolkit::FontDefinitions& defs);
 bool interface_families_bound(toolkit::Context& ctx);
 

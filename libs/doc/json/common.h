@@ -34,8 +34,55 @@ namespace math {
 using doc::json_enum;
 }
 
+// Names read from JSON that later become file or package part names. A media
+// name is a plain file name: not empty, no "..", no slash or backslash, no
+// drive prefix, no control characters. A kept package part name may use "/"
+// between its folders but is otherwise held to the same rules and may not
+// start with "/".
+bool is_safe_media_name(std::string_view name);
+bool is_safe_part_name(std::string_view name);
+
+inline constexpr std::string_view kMediaNameExpected = "a media name without a path";
+inline constexpr std::string_view kPartNameExpected = "a package part name inside the package";
+
 // What a colour may be given as, for error texts.
 inline constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
+
+namespace json_detail {
+
+inline bool unsafe_chars(std::string_view s) {
+  if (s.empty() || s.find("..") != std::string_view::npos || s.find('\\') != std::string_view::npos) return true;
+  if (s.size() >= 2 && s[1] == ':') return true;  // a drive prefix
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  return false;
+}
+
+}  // namespace json_detail
+
+inline bool is_safe_media_name(std::string_view name) {
+  return !json_detail::unsafe_chars(name) && name.find('/') == std::string_view::npos;
+}
+
+inline bool is_safe_part_name(std::string_view name) {
+  if (json_detail::unsafe_chars(name) || name.front() == '/' || name.back() == '/') return false;
+  return name.find("//") == std::string_view::npos;
+}
+
+// A string field holding a name that is checked on reading.
+template <bool (*Safe)(std::string_view), const std::string_view* Expected>
+struct CheckedName {
+  static void write(json::Writer& w, const std::string& s) { w.string(s); }
+  static bool read(json::Reader& r, std::string& s) {
+    json::Kind k = r.peek();
+    if (k == json::Kind::Error) return false;
+    const size_t at = r.pos();
+    if (!r.read_string(s)) return false;
+    if (!Safe(s)) return r.fail_at(at, json::msg::invalid_value("string \"" + s + "\"", *Expected));
+    return true;
+  }
+};
+using MediaName = CheckedName<&is_safe_media_name, &kMediaNameExpected>;
 
 }  // namespace folimo::doc
 

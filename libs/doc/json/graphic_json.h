@@ -120,7 +120,7 @@ inline RecordInfo<Text> json_record(const Text*) { return {"Text", kTextFields};
 
 inline constexpr FieldInfo<Image> kImageFields[] = {
     field<&Image::rect>("rect", Need::Required),
-    field<&Image::media>("media", Need::Required),
+    field<&Image::media, When::Always, MediaName>("media", Need::Required),
 };
 inline RecordInfo<Image> json_record(const Image*) { return {"Image", kImageFields}; }
 

@@ -105,7 +105,7 @@ inline RecordInfo<CanvasStyle> json_record(const CanvasStyle*) { return {"Canvas
 namespace obj {
 
 inline constexpr FieldInfo<Image> kImageFields[] = {
-    field<&Image::media>("media", Need::Required),
+    field<&Image::media, When::Always, MediaName>("media", Need::Required),
     field<&Image::w>("w", Need::Required),
     field<&Image::h>("h", Need::Required),
     field<&Image::alt>("alt"),

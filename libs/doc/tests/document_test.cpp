@@ -66,6 +66,7 @@ TEST(Paths, ResolutionAndErrors) {
   EXPECT_EQ(d.para_mut(StoryRef::part(99), Path{0}).error().message(), "no story Part(99)");
   EXPECT_EQ(d.para_mut(StoryRef::body(), Path{5}).error().message(), "no paragraph at 5");
   EXPECT_EQ(d.para(StoryRef::body(), Path{})->text, "a");
+  EXPECT_EQ((Path{3, 0, 1, 2}).debug_text(), "Path([3, 0, 1, 2])");
   d.body.insert(d.body.begin() + 1, BlockRef(table_block(1, 2, {"x", "y"})));
   EXPECT_EQ(d.para(StoryRef::body(), Path{1, 0, 1, 0})->text, "y");
   auto paths = d.para_paths(StoryRef::body());
@@ -88,6 +89,12 @@ TEST(Paths, ClampAndRanges) {
   EXPECT_EQ(s[0].first, 3u);
   EXPECT_EQ(d.section_index_of(99), 0u);
   EXPECT_EQ(&d.section_mut(99), &d.lastSection);
+  d.para_mut(StoryRef::body(), Path{1}).value()->section = SectionProps{};
+  Document snap = d;
+  auto stamp = d.body[1]->para()->stamp;
+  d.section_mut(0).pageW = 100;
+  EXPECT_NE(d.body[1]->para()->stamp, stamp);
+  EXPECT_EQ(snap.body[1]->para()->section->pageW, 612);
   auto [a, b] = edit::order(Pos{StoryRef::part(1), Path{0}, 0}, Pos::body(5, 5));
   EXPECT_TRUE(a.story.is_body());
   EXPECT_EQ(edit::order(Pos::body(1, 0), Pos{StoryRef::body(), Path{1, 0, 0, 0}, 0}).first.path, (Path{1}));
@@ -432,4 +439,42 @@ TEST(Numbering, LabelsAndKinds) {
   f.try_add_levels(std::nullopt, levels_for(ListKind{ListKind::Tag::Legal, 0}));
   EXPECT_TRUE(f.find_kind(ListKind{ListKind::Tag::Numbered, 0}));
   EXPECT_FALSE(f.find_kind(ListKind{ListKind::Tag::LowerLetterDot, 0}));
+}
+
+TEST(Controls, WrapOrphansAndBalance) {
+  // Two orphan openings in a table's wrap and a lone closing of another table.
+  Table t = Table::make(1, 1, 10);
+  t.controls.open = {ContentControl::make(control_kind::RichText{}), ContentControl::make(control_kind::Text{})};
+  Table v = Table::make(1, 1, 10);
+  v.controls.close = 1;
+  Blocks blocks{BlockRef(Block{v}), BlockRef(Block{t}), para_block(Paragraph::with_text("x", {}))};
+  std::vector<std::pair<Path, size_t>> marks;
+  std::vector<std::tuple<Path, size_t, bool>> wraps;
+  orphans(blocks, {}, 0, marks, wraps);
+  ASSERT_EQ(wraps.size(), 3u);
+  Blocks snapshot = blocks;
+  balance_blocks(blocks);
+  EXPECT_TRUE(blocks[1]->table()->controls.open.empty());
+  EXPECT_EQ(blocks[0]->table()->controls.close, 0u);
+  EXPECT_EQ(snapshot[1]->table()->controls.open.size(), 2u);
+  // A wrap opening closed by a later end mark pairs, without giving a range.
+  Document d = doc_of({});
+  Table w = Table::make(1, 1, 10);
+  w.controls.open = {ContentControl::make(control_kind::RichText{})};
+  d.body.push_back(BlockRef(Block{w}));
+  d.body.push_back(para_block(Paragraph::with_text("", {})));
+  ASSERT_TRUE(d.insert_object(Pos::body(1, 0), cend(), {}));
+  marks.clear();
+  wraps.clear();
+  orphans(d.body, {}, 0, marks, wraps);
+  EXPECT_TRUE(marks.empty() && wraps.empty());
+  EXPECT_TRUE(d.control_ranges(StoryRef::body()).empty());
+  // Three orphan marks in one paragraph go last first.
+  Document o = doc_of({"abc"});
+  for (uint64_t off : {3, 1, 0}) ASSERT_TRUE(o.insert_object(Pos::body(0, off), cend(), {}));
+  marks.clear();
+  wraps.clear();
+  orphans(o.body, {}, 0, marks, wraps);
+  EXPECT_EQ(o.remove_orphans(StoryRef::body(), marks, wraps), 3u);
+  EXPECT_EQ(o.body[0]->para()->text, "abc");
 }

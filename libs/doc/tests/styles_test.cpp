@@ -419,3 +419,29 @@ TEST(Resolve, BuiltinHeadingAndTableLayer) {
   table.spaceAfter = 0;
   EXPECT_EQ(t.resolve_para_in(ParaProps{}, &table).spaceAfter, 8);
 }
+
+TEST(Resolve, ResolverMatchesSheet) {
+  auto sh = StyleSheet::builtin();
+  Style dup = sh.styles[0];
+  dup.chr.size = 99;  // a later style with the same id never wins
+  sh.styles.push_back(dup);
+  StyleResolver r(sh);
+  std::vector<std::optional<std::string>> pstyles = {std::nullopt, "Heading1", "TOCHeading", "Title", "nope"};
+  std::vector<CharProps> directs(4);
+  directs[1].style = "IntenseReference";
+  directs[2].style = "Heading4";
+  directs[2].bold = false;
+  directs[3].size = 7;
+  CharProps table;
+  table.italic = true;
+  for (const auto& ps : pstyles)
+    for (const auto& d : directs) {
+      EXPECT_EQ(r.resolve_char_in(ps, nullptr, d), sh.resolve_char_in(ps, nullptr, d));
+      EXPECT_EQ(r.resolve_char_in(ps, &table, d), sh.resolve_char_in(ps, &table, d));
+      EXPECT_EQ(r.resolve_char_in(ps, nullptr, d), sh.resolve_char_in(ps, nullptr, d));  // from the fold cache
+    }
+  ParaProps p;
+  p.style = "Heading2";
+  p.indentLeftChars = 2;
+  EXPECT_EQ(r.resolve_para_in(p, nullptr), sh.resolve_para_in(p, nullptr));
+}

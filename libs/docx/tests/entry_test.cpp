@@ -49,3 +49,11 @@ TEST(Entry, XmlSizeLimit) {
   EXPECT_EQ(open_xml(all.substr(0, kMaxXmlFileBytes)).error().message(), "not a Word XML document");
   munmap(m, kSize);
 }
+
+TEST(Entry, DocumentRoadsReportPasswordsFirst) {
+  std::string enc = *crypt::encrypt_with_spin_count(package_bytes(), "pw", 100);
+  EXPECT_EQ(read_with_password(enc, std::nullopt).error().message(), "this document is protected with a password");
+  EXPECT_EQ(read_with_password(enc, "nope").error().message(), "the password is incorrect");
+  EXPECT_EQ(read_xml("<other/>").error().message(), "not a Word XML document");
+  EXPECT_EQ(read_with_password("junk", "pw").error().kind, DocxError::Kind::InvalidZip);
+}

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "docx/log.h"
+#include "capture_log.h"
 #include "docx/package.h"
 #include "zip_fixture.h"
 
@@ -11,15 +11,6 @@ using namespace folimo::docx::package;
 
 namespace {
 // Captures the warnings logged while it lives.
-struct Warnings {
-  std::vector<std::string> lines;
-  log::Sink old;
-  Warnings() {
-    old = log::set_sink([this](std::string_view, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~Warnings() { log::set_sink(old); }
-};
-
 Package open_ok(const std::string& z) {
   auto p = Package::open(z);
   EXPECT_TRUE(p.has_value()) << (p ? "" : p.error().message());
@@ -36,6 +27,8 @@ TEST(PackageOpen, ReadsPartsAndNames) {
   EXPECT_EQ(*p.get("WORD/Document.xml"), "<w:document/>");
   EXPECT_EQ(p.get("word/other.xml"), nullptr);
   EXPECT_TRUE(open_ok(zipfix::build({zipfix::stored("only/", "")})).parts().empty());
+  // Names without the UTF-8 flag are code page 437.
+  EXPECT_EQ(*open_ok(zipfix::build({zipfix::stored("caf\x82.xml", "e")})).get("caf\xC3\xA9.xml"), "e");
 }
 
 TEST(PackageOpen, RefusesAndSkips) {

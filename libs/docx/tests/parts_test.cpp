@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
+#include "capture_log.h"
 #include "docx/custom.h"
 #include "docx/fonts.h"
-#include "docx/log.h"
 #include "docx/package.h"
 #include "docx/part_rels.h"
 #include "docx/xml.h"
@@ -13,15 +13,6 @@
 using namespace folimo::docx;
 
 namespace {
-struct Warnings {
-  std::vector<std::string> lines;
-  log::Sink old;
-  Warnings() {
-    old = log::set_sink([this](std::string_view, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~Warnings() { log::set_sink(old); }
-};
-
 xml::El parse(const std::string& s) {
   auto r = xml::parse_ns(s);
   EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message());
@@ -177,4 +168,19 @@ TEST(EmbeddedFonts, AtMostSixtyFour) {
   EXPECT_EQ(got.size(), 64u);
   EXPECT_EQ(got.back(), "64");
   EXPECT_TRUE(w2.lines.empty());
+}
+
+TEST(EmbeddedFonts, FromTheDocumentsKeptParts) {
+  Kept k;
+  k.font("<w:embedRegular r:id=\"rId1\" w:fontKey=\"" + kKey + "\"/>");
+  k.rel("rId1", "word/fonts/a.odttf");
+  k.parts["word/fonts/a.odttf"] = std::string(4, '\0');
+  k.get();
+  folimo::doc::Document doc = folimo::doc::Document::make();
+  for (const auto& [name, bytes] : k.parts)
+    doc.passthrough[name] = std::make_shared<const folimo::doc::Bytes>(bytes.begin(), bytes.end());
+  auto got = fonts::embedded_fonts(doc);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "\xFF\xEE\xDD\xCC");
+  EXPECT_TRUE(fonts::embedded_fonts(folimo::doc::Document::make()).empty());
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "capture_log.h"
 #include "docx/base64.h"
-#include "docx/log.h"
 #include "docx/package.h"
 #include "docx/wordml2003.h"
 #include "docx/xml.h"
@@ -35,14 +35,6 @@ El body_of(const package::Package& p) { return *part(p, "word/document.xml").chi
 std::string png() { return std::string("\x89PNG\r\n\x1a\n", 8) + "data"; }
 std::string gif() { return "GIF89a-data"; }
 
-struct Warnings {
-  std::vector<std::string> lines;
-  log::Sink old;
-  Warnings() {
-    old = log::set_sink([this](std::string_view, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~Warnings() { log::set_sink(old); }
-};
 }  // namespace
 
 TEST(WordMl2003, NamesAndAttributes) {

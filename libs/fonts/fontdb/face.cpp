@@ -90,9 +90,7 @@ std::optional<std::string> decode_record(const NameTable& t, const NameRecord& r
     return out;
   }
   if (r.platform == 1 && r.encoding == 0) {
-    UErrorCode err = U_ZERO_ERROR;
     icu::UnicodeString u(reinterpret_cast<const char*>(p), int32_t(r.length), "macintosh");
-    (void)err;
     std::string out;
     u.toUTF8String(out);
     return out;

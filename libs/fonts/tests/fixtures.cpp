@@ -126,16 +126,74 @@ std::vector<uint8_t> utf16be(const std::string& s) {
 }
 }  // namespace
 
-std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vector<NameRec>& names,
-                                const std::vector<Axis>& axes, const std::vector<Instance>& instances) {
-  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> tables;
-  size_t n = size_t(base[4] << 8 | base[5]);
+namespace {
+using Tables = std::vector<std::pair<uint32_t, std::vector<uint8_t>>>;
+
+Tables tables_of(const std::vector<uint8_t>& font) {
+  Tables tables;
+  size_t n = size_t(font[4] << 8 | font[5]);
   for (size_t i = 0; i < n; ++i) {
     size_t r = 12 + i * 16;
-    uint32_t t = rd32(base, r), off = rd32(base, r + 8), len = rd32(base, r + 12);
-    if (t == tag4("name") || t == tag4("fvar")) continue;
-    tables.push_back({t, std::vector<uint8_t>(base.begin() + off, base.begin() + off + len)});
+    uint32_t t = rd32(font, r), off = rd32(font, r + 8), len = rd32(font, r + 12);
+    tables.push_back({t, std::vector<uint8_t>(font.begin() + off, font.begin() + off + len)});
   }
+  return tables;
+}
+
+std::vector<uint8_t> assemble(uint32_t version, Tables tables) {
+  std::sort(tables.begin(), tables.end());
+  std::vector<uint8_t> out;
+  push32(out, version);
+  push16(out, uint16_t(tables.size()));
+  for (int i = 0; i < 6; ++i) out.push_back(0);
+  uint32_t at = 12 + 16 * uint32_t(tables.size());
+  for (auto& [t, data] : tables) {
+    push32(out, t);
+    push32(out, 0);
+    push32(out, at);
+    push32(out, uint32_t(data.size()));
+    at += (uint32_t(data.size()) + 3) & ~3u;
+  }
+  for (auto& [t, data] : tables) {
+    out.insert(out.end(), data.begin(), data.end());
+    while (out.size() % 4) out.push_back(0);
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<uint8_t> pad_table(const std::vector<uint8_t>& font, const char* tag, size_t length) {
+  Tables tables = tables_of(font);
+  for (auto& [t, data] : tables)
+    if (t == tag4(tag)) data.resize(length, 0);
+  return assemble(rd32(font, 0), std::move(tables));
+}
+
+std::vector<uint8_t> with_tables(const std::vector<uint8_t>& font,
+                                 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra) {
+  Tables tables = tables_of(font);
+  for (auto& [tag, data] : extra) {
+    std::erase_if(tables, [&](auto& t) { return t.first == tag4(tag.c_str()); });
+    tables.push_back({tag4(tag.c_str()), data});
+  }
+  return assemble(rd32(font, 0), std::move(tables));
+}
+
+std::vector<uint8_t> patch16(const std::vector<uint8_t>& font, const char* tag, size_t offset, uint16_t value) {
+  Tables tables = tables_of(font);
+  for (auto& [t, data] : tables)
+    if (t == tag4(tag)) {
+      data.at(offset) = uint8_t(value >> 8);
+      data.at(offset + 1) = uint8_t(value);
+    }
+  return assemble(rd32(font, 0), std::move(tables));
+}
+
+std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vector<NameRec>& names,
+                                const std::vector<Axis>& axes, const std::vector<Instance>& instances) {
+  Tables tables;
+  for (auto& t : tables_of(base))
+    if (t.first != tag4("name") && t.first != tag4("fvar")) tables.push_back(std::move(t));
   std::vector<uint8_t> name, storage;
   push16(name, 0);
   push16(name, uint16_t(names.size()));
@@ -178,24 +236,7 @@ std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vec
     }
     tables.push_back({tag4("fvar"), fvar});
   }
-  std::sort(tables.begin(), tables.end());
-  std::vector<uint8_t> out;
-  push32(out, rd32(base, 0));
-  push16(out, uint16_t(tables.size()));
-  for (int i = 0; i < 6; ++i) out.push_back(0);
-  uint32_t at = 12 + 16 * uint32_t(tables.size());
-  for (auto& [t, data] : tables) {
-    push32(out, t);
-    push32(out, 0);
-    push32(out, at);
-    push32(out, uint32_t(data.size()));
-    at += (uint32_t(data.size()) + 3) & ~3u;
-  }
-  for (auto& [t, data] : tables) {
-    out.insert(out.end(), data.begin(), data.end());
-    while (out.size() % 4) out.push_back(0);
-  }
-  return out;
+  return assemble(rd32(base, 0), std::move(tables));
 }
 
 TempDir::TempDir() {

@@ -40,6 +40,16 @@ struct Axis {
 std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vector<NameRec>& names,
                                 const std::vector<Axis>& axes = {}, const std::vector<Instance>& instances = {});
 
+// The font with one table grown to `length` bytes (zero padding).
+std::vector<uint8_t> pad_table(const std::vector<uint8_t>& font, const char* tag, size_t length);
+
+// The font with a big-endian 16-bit field of one table set to `value`.
+std::vector<uint8_t> patch16(const std::vector<uint8_t>& font, const char* tag, size_t offset, uint16_t value);
+
+// The font with tables added or replaced (tag, bytes).
+std::vector<uint8_t> with_tables(const std::vector<uint8_t>& font,
+                                 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& tables);
+
 // A fresh temporary folder, removed when the value goes away.
 class TempDir {
  public:

@@ -116,6 +116,24 @@ TEST(Catalog, CollectionsAreCappedAndMissingFoldersSkipped) {
   EXPECT_TRUE(enumerate_faces(ttc).empty());
 }
 
+TEST(Catalog, NamingTablesOverOneMebibyteAreLeftOut) {
+  TempDir dir;
+  auto names = fonts_test::build_font(read_file(system_font("DejaVuSans.ttf")), {{1, 0x409, "Big Names"}});
+  auto write = [&](const char* file, const std::vector<uint8_t>& b) {
+    std::ofstream(dir.path() / file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+  };
+  write("name.ttf", fonts_test::pad_table(names, "name", 1048577));
+  auto os2 = fonts_test::build_font(read_file(system_font("DejaVuSans.ttf")), {{1, 0x409, "Big OS2"}});
+  write("os2.ttf", fonts_test::pad_table(os2, "OS/2", 1048577));
+  write("ok.ttf", fonts_test::pad_table(os2, "name", 1048576));
+  FontDb db({dir.path()});
+  db.ensure_catalog();
+  auto cat = db.catalog_snapshot();
+  std::multiset<std::string> fams;
+  for (auto& e : cat) fams.insert(e.family);
+  EXPECT_EQ(fams, (std::multiset<std::string>{"Big OS2", "Big OS2"}));
+}
+
 TEST(Catalog, LoadsFamiliesOnDemandAndKeepsFirstCopies) {
   TempDir dir;
   dir.add({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "doc/symbol_fonts.h"
 #include "fixtures.h"
 #include "fonts/script.h"
 #include "fonts/shape.h"
@@ -87,6 +88,31 @@ TEST_F(Shaping, HookMapsCharactersButKeepsClusters) {
   EXPECT_EQ(clusters(g), (std::vector<size_t>{0, 1}));
 }
 
+TEST_F(Shaping, IdentityHookAndMappingHooksAgree) {
+  auto same = [](char32_t c) { return c; };
+  for (std::string text : {std::string("abc \u0627\u0644\u0633 def"), std::string("a\xFF\xC3(b\xE2\x82"),
+                           std::string("\u05D0\u0301x \u4E2D\u3042")}) {
+    EXPECT_EQ(shape(*latin, text, {}, identity_hook), shape(*latin, text, {}, same)) << text;
+  }
+}
+
+TEST_F(Shaping, ParagraphHookUpperCasesTheFirstCharacter) {
+  auto hook = paragraph_hook(std::nullopt, true);
+  EXPECT_EQ(hook(U'a'), U'A');
+  EXPECT_EQ(hook(U'\u00E9'), U'\u00C9');
+  EXPECT_EQ(hook(U'\u00DF'), U'S');
+  EXPECT_EQ(hook(U'1'), U'1');
+  EXPECT_EQ(paragraph_hook(std::nullopt, false)(U'a'), U'a');
+  auto g = shape(*latin, "\u00DFa", {}, hook);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].glyph_id, latin->glyph_for(U'S'));
+  EXPECT_EQ(clusters(g), (std::vector<size_t>{0, 2}));
+  // A symbol run's remapping comes first.
+  auto sym = paragraph_hook(SymbolRun{"Wingdings", FaceRef::of(latin), false}, true);
+  EXPECT_NE(sym(U'J'), U'J');
+  EXPECT_EQ(sym(U'\u0101'), U'\u0100');
+}
+
 TEST_F(Shaping, KerningCanBeTurnedOff) {
   // "AV" kerns in DejaVu Sans.
   auto on = shape(*latin, "AV", {}, identity_hook);
@@ -100,34 +126,29 @@ TEST(Shaping2, FaceThatDoesNotOpenGivesNothing) {
   EXPECT_FALSE(make_face(bytes, 1, "x", "y", "z", {}));
 }
 
-std::optional<SymbolTable> fake_symbols(std::string_view family) {
-  static const auto table = [] {
-    std::array<uint32_t, 224> t{};
-    t[0] = 0x20;
-    t[0x4A - 0x20] = 0x263A;  // J: smiling face
-    t[0x6E - 0x20] = 0x25FC;  // n: black medium square
-    return t;
-  }();
-  if (family == "Wingdings") return SymbolTable(table);
-  return std::nullopt;
-}
-
 TEST_F(Shaping, SymbolRunsRemapToUnicode) {
-  set_symbol_table_lookup(fake_symbols);
+  const auto* wingdings = folimo::doc::symbol_fonts::table("Wingdings");
+  ASSERT_TRUE(wingdings);
+  char32_t smiley = char32_t((*wingdings)[U'J' - 0x20]);
+  ASSERT_NE(smiley, 0u);
   FaceRef ref = FaceRef::of(latin);
   SymbolRun substituted{"Wingdings", ref, false};
-  EXPECT_EQ(substituted.show(U'J'), U'\u263A');
-  EXPECT_EQ(substituted.show(U'\uF04A'), U'\u263A');
+  EXPECT_EQ(substituted.show(U'J'), smiley);
+  EXPECT_EQ(substituted.show(U'\uF04A'), smiley);
   EXPECT_EQ(substituted.show(U'\u00AD'), U'\u00AD');
-  EXPECT_EQ(substituted.show(U'q'), U'q');  // no equivalent in the table
-  // DejaVu Sans covers U+25FC itself.
-  EXPECT_EQ(substituted.show(U'n'), U'\u25FC');
+  EXPECT_EQ(substituted.show(U'\u0100'), U'\u0100');
   // A genuine face that maps the character keeps it.
   SymbolRun genuine{"Wingdings", ref, true};
   EXPECT_EQ(genuine.show(U'J'), U'J');
   SymbolRun other{"Arial", ref, false};
   EXPECT_EQ(other.show(U'J'), U'J');
-  set_symbol_table_lookup(nullptr);
+  // Of the three characters with an alternate, the first that some face shows.
+  for (size_t i = 0; i < 224; ++i) {
+    uint32_t u = (*wingdings)[i];
+    if (u != 0x25FC && u != 0x26AB && u != 0x2B9A) continue;
+    char32_t got = substituted.show(char32_t(0x20 + i));
+    EXPECT_TRUE(got == u || got == U'\u25A0' || got == U'\u25CF' || got == U'\u27A2') << std::hex << u;
+  }
 }
 
 }  // namespace

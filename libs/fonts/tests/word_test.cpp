@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixtures.h"
 #include "fonts/word.h"
 
@@ -68,6 +70,21 @@ TEST(LineMetrics, HheaWithPositiveGap) {
   EXPECT_EQ(a, 1901);
   EXPECT_EQ(d, 483);
   EXPECT_EQ(word::line_metrics(*f), std::pair(a, d));
+}
+
+TEST(LineMetrics, OversizedHheaFallsBackToWindowsMetricsThenTheFace) {
+  auto base = fonts_test::read_file(fonts_test::system_font("DejaVuSans.ttf"));
+  auto face_of = [](std::vector<uint8_t> bytes) {
+    auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    auto found = enumerate_faces(*data);
+    return make_face(data, 0, found[0].family, found[0].style, found[0].legacy, {});
+  };
+  // Ascender 4000 + descender 483 exceeds two ems (4096 units).
+  auto tall = fonts_test::patch16(base, "hhea", 4, 4000);
+  EXPECT_EQ(word::line_metrics(*face_of(tall)), std::pair(1901.0, 483.0));  // usWinAscent, usWinDescent
+  auto both = fonts_test::patch16(tall, "OS/2", 74, 4000);
+  Face f = face_of(both);
+  EXPECT_EQ(word::line_metrics(*f), std::pair(std::max(f->ascent, 1.0), std::fabs(f->descent)));
 }
 
 }  // namespace

@@ -240,3 +240,12 @@ TEST(Depth, WholeValuesStopAt128Levels) {
   std::string skipped = R"({"name": "a", "x": )" + std::string(127, '[') + std::string(127, ']') + "}";
   EXPECT_EQ(read_error<Item>(skipped), "recursion limit exceeded at line 1 column 146");
 }
+
+TEST(Depth, CheckedWritingRefusesWhatCouldNotBeReadBack) {
+  using Deep = std::vector<std::vector<std::vector<int>>>;
+  const Deep v{{{1}}};
+  EXPECT_EQ(to_text_within(v, Layout::Compact, 4).value(), "[[[1]]]");
+  EXPECT_EQ(to_text_within(v, Layout::Compact, 3).error(), "content nested more than 2 levels deep cannot be written");
+  EXPECT_TRUE(from_text<Deep>("[[[1]]]", 4).has_value());
+  EXPECT_EQ(from_text<Deep>("[[[1]]]", 3).error().message(), "recursion limit exceeded at line 1 column 3");
+}

@@ -37,7 +37,12 @@ bool is_ascii_digits(std::string_view s) {
 Lang current() { return tl_current ? Lang::of(*tl_current) : Lang::english(); }
 void set_current(Lang lang) { tl_current = &lang.info(); }
 bool is_rtl() { return current().is_rtl(); }
-void apply_direction(toolkit::Context& ctx) { ctx.set_right_to_left(is_rtl()); }
+void apply_direction(toolkit::Context& ctx) {
+  // Arabic translations are stored in display order, so the toolkit draws
+  // widget texts without reordering them while the interface is Arabic.
+  ctx.set_right_to_left(is_rtl());
+  ctx.set_text_display_order(is_rtl());
+}
 
 std::string_view tr(Lang lang, std::string_view english) {
   const std::string* s = lang.catalog().find(english);

@@ -20,7 +20,8 @@ Lang current();
 void set_current(Lang lang);
 // The interface reads right to left: the current language is Arabic.
 bool is_rtl();
-// Lays the toolkit's interface out right to left exactly when is_rtl().
+// Lays the toolkit's interface out right to left, its texts taken in display
+// order, exactly when is_rtl().
 void apply_direction(toolkit::Context& ctx);
 
 std::string_view tr(Lang lang, std::string_view english);

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "toolkit/ui.h"
+#include "toolkit/window.h"
 #include "ui/i18n/i18n.h"
 
 using namespace folimo::ui;
@@ -172,4 +174,33 @@ TEST(I18n, Lowercase) {
   }
   EXPECT_EQ(i18n::lowercase("I\u0130"), "ii\u0307");
   EXPECT_EQ(i18n::lowercase("ÄB"), "äb");
+}
+
+TEST(I18n, ArabicInterfaceDrawsCatalogueTextWithoutReordering) {
+  CurrentLang ar("ar");
+  folimo::toolkit::gui_app();
+  folimo::toolkit::Context ctx;
+  i18n::apply_direction(ctx);
+  folimo::toolkit::GalleyRef shown;
+  folimo::toolkit::RawInput in;
+  in.screen_rect = folimo::toolkit::Rect::from_min_size({0, 0}, {500, 200});
+  ctx.run(in, [&](folimo::toolkit::Context& c) {
+    folimo::toolkit::central_panel(
+        c, [&](folimo::toolkit::Ui& ui) { ui.label(std::string(i18n::t("Open speech settings"))); });
+  });
+  for (const auto& s : ctx.run(in,
+                               [&](folimo::toolkit::Context& c) {
+                                 folimo::toolkit::central_panel(c, [&](folimo::toolkit::Ui& ui) {
+                                   ui.label(std::string(i18n::t("Open speech settings")));
+                                 });
+                               })
+                           .shapes)
+    if (auto* t = std::get_if<folimo::toolkit::shape::Text>(&s.shape)) shown = t->galley;
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->job().display_order);
+  const std::string& d = shown->job().text;  // "النطق إعدادات فتح"
+  float w = shown->size().x;
+  // The logically first word, stored last, is drawn at the right end.
+  EXPECT_GT(shown->pos_from_byte(d.find("فتح")).min.x, w * 0.8f);
+  EXPECT_LT(shown->pos_from_byte(0).min.x, w * 0.5f);
 }

@@ -62,7 +62,7 @@ namespace {
 // A font database of one face that covers Greek and Arabic letters.
 class OneFace : public InterfaceFontSource {
  public:
-  UiFace face{"Fake", "Regular", 0, std::make_shared<const std::vector<uint8_t>>(8, 0)};
+  UiFace face{"Fake", "Regular", 0, std::make_shared<const std::vector<uint8_t>>(8, 0), nullptr};
   std::vector<CjkFont> ui_cjk_fonts_for(bool, bool) const override { return {}; }
   std::vector<char32_t> ui_uncovered_cjk(const std::vector<std::string>&, const std::vector<CjkFont>&) const override {
     return {};
@@ -108,4 +108,16 @@ TEST(Theme, TrackedText) {
   ASSERT_EQ(j.sections.size(), 1u);
   EXPECT_FLOAT_EQ(j.sections[0].format.extra_letter_spacing, 1.5f);
   EXPECT_TRUE(std::isinf(j.wrap_width));
+}
+
+TEST(Theme, ArabicFallbackFromTheFontDatabase) {
+  auto defs = font_definitions_language(false, false, false);
+  const auto& prop = defs.families.at(tk::FontFamily::proportional());
+  ASSERT_FALSE(prop.empty());
+  EXPECT_TRUE(prop.back().starts_with("fallback ")) << prop.back();
+  EXPECT_TRUE(defs.font_data.count(prop.back()));
+  // A composed Arabic text needs no face beyond that fallback.
+  auto face = font_database().fallback_styled(U'\u0639');
+  ASSERT_TRUE(face);
+  EXPECT_TRUE(faces_for_preedit("عربي", {*face}).empty());
 }
