@@ -1,0 +1,13 @@
+#include "layout/math/math.h"
+
+namespace folimo::layout::math {
+
+std::expected<std::shared_ptr<const MathLayout>, MathError> layout_equation(float, const doc::math::Math&,
+                                                                            std::string_view, const doc::ResolvedChar&,
+                                                                            bool,
+                                                                            const std::optional<doc::math::MathProps>&,
+                                                                            uint32_t&) {
+  return std::unexpected(MathError{std::string(kNotAvailable)});
+}
+
+}  // namespace folimo::layout::math

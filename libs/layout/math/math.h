@@ -1,0 +1,34 @@
+#pragma once
+// Equation layout. The equation engine is not in this build yet: laying out
+// an equation reports that it is not available, and paragraph layout shows
+// the equation's linear text instead.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "doc/math.h"
+#include "doc/resolve.h"
+
+namespace folimo::layout::math {
+
+inline constexpr uint32_t kNoCounter = 4294967295u;
+inline constexpr std::string_view kNotAvailable = "equation layout is not available";
+
+// A laid-out equation.
+struct MathLayout {
+  float width = 0, ascent = 0, descent = 0;
+};
+
+struct MathError {
+  std::string text;
+  std::string_view message() const { return text; }
+};
+
+std::expected<std::shared_ptr<const MathLayout>, MathError> layout_equation(
+    float width, const doc::math::Math& content, std::string_view linear, const doc::ResolvedChar& rc, bool display,
+    const std::optional<doc::math::MathProps>& props, uint32_t& counter);
+
+}  // namespace folimo::layout::math

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "layout/contour.h"
+#include "layout/kinsoku.h"
+#include "layout/para/breaks.h"
+#include "layout/table/cell.h"
+
+using namespace folimo::layout;
+
+TEST(Kinsoku, ProhibitedStartsAndEnds) {
+  struct Case {
+    std::string text;
+    std::vector<size_t> in;
+    bool kinsoku, word_wrap;
+    std::vector<size_t> want;
+  } cases[] = {
+      // Breaks before "。" (offset 3) and after "「" (offset 12) go; others stay.
+      {"漢。字「漢", {3, 6, 9, 12}, true, true, {6, 9}},
+      {"、字", {0, 3}, true, true, {3}},
+      {"字（", {3, 6}, true, true, {3}},
+      // Without kinsoku, every pair of East Asian characters may break.
+      {"漢字。", {}, false, true, {3, 6}},
+      // Word wrap off: breaks inside Western words, none before an ideograph.
+      {"hello", {}, true, false, {1, 2, 3, 4}},
+      {"a漢", {}, true, false, {}},
+      {"e\u0301x", {}, true, false, {3}},
+      {"abc", {2, 2, 1}, true, true, {1, 2}},
+  };
+  for (auto& c : cases) {
+    auto got = c.in;
+    kinsoku::apply(c.text, got, c.kinsoku, c.word_wrap);
+    EXPECT_EQ(got, c.want) << c.text;
+  }
+}
+
+TEST(Breaks, UnicodeOpportunitiesWithOurRules) {
+  EXPECT_EQ(para::line_breaks("and/or a / b"), (std::vector<size_t>{7, 11, 12}));
+  // A mandatory break at the very end is not recorded; one inside is.
+  EXPECT_EQ(para::line_breaks("ab\n"), (std::vector<size_t>{}));
+  EXPECT_EQ(para::line_breaks("ab\ncd"), (std::vector<size_t>{3, 5}));
+}
+
+TEST(Contour, TriangleOccupiesBands) {
+  std::vector<contour::Point> tri{{100, 100}, {300, 100}, {200, 200}};
+  auto made = contour::Contour::make(tri, false, 0, 0, 0);
+  ASSERT_TRUE(made);
+  auto& [origin, size, c] = *made;
+  EXPECT_EQ(origin, (contour::Point{100, 100}));
+  EXPECT_EQ(size, (contour::Point{200, 100}));
+  EXPECT_EQ(c.occupied(0, 50), (std::vector<std::pair<float, float>>{{0, 200}}));
+  EXPECT_TRUE(c.occupied(150, 160).empty());
+  auto padded = contour::Contour::make(tri, false, 10, 0, 0);
+  EXPECT_EQ(std::get<0>(*padded), (contour::Point{90, 100}));
+  EXPECT_EQ(std::get<2>(*padded).occupied(0, 50), (std::vector<std::pair<float, float>>{{0, 220}}));
+  auto below = contour::Contour::make(tri, false, 0, 0, 20);
+  EXPECT_FALSE(std::get<2>(*below).occupied(110, 115).empty());
+  // Same content, same id and text form.
+  EXPECT_EQ(c.text(), std::get<2>(*contour::Contour::make(tri, false, 0, 0, 0)).text());
+  // Non-finite points are dropped.
+  EXPECT_FALSE(contour::Contour::make({{0, 0}, {1, 1}, {NAN, 2}}, false, 0, 0, 0));
+}
+
+TEST(Contour, ThroughKeepsGapsOfAU) {
+  // A U: two arms 0..10 and 90..100 wide, joined at the bottom.
+  std::vector<contour::Point> u{{0, 0}, {10, 0}, {10, 80}, {90, 80}, {90, 0}, {100, 0}, {100, 100}, {0, 100}};
+  auto through = std::get<2>(*contour::Contour::make(u, true, 0, 0, 0));
+  EXPECT_EQ(through.occupied(10, 20).size(), 2u);
+  auto tight = std::get<2>(*contour::Contour::make(u, false, 0, 0, 0));
+  EXPECT_EQ(tight.occupied(10, 20), (std::vector<std::pair<float, float>>{{0, 100}}));
+}
+
+TEST(CellFormatting, RegionSets) {
+  folimo::doc::TableLook look;
+  look.headerRow = true;
+  look.bandedRows = true;
+  look.totalRow = true;
+  look.lastColumn = true;
+  auto has = [](table::PartSet s, int bit) { return (s >> bit) & 1; };
+  // Single row: never lastRow; single column: never lastCol.
+  EXPECT_FALSE(has(table::region_set(look, 0, 1, 0, 1, 3, {}), 8));
+  EXPECT_FALSE(has(table::region_set(look, 0, 3, 0, 1, 1, {}), 6));
+  // With a header row the second row is band 0; band size 2 pairs rows.
+  EXPECT_TRUE(has(table::region_set(look, 1, 5, 0, 1, 3, {}), 3));
+  EXPECT_TRUE(has(table::region_set(look, 2, 5, 0, 1, 3, {}), 4));
+  EXPECT_TRUE(has(table::region_set(look, 2, 5, 0, 1, 3, 2u), 3));
+  // The corner of the header row and the last column.
+  EXPECT_TRUE(has(table::region_set(look, 0, 5, 2, 1, 3, {}), 9));
+}
