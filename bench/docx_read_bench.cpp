@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "docx/package.h"
-#include "docx/read/read.h"
+#include "docx/read.h"
 
 namespace {
 
 using folimo::docx::package::Package;
 
-const char* kNs =
-    R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
-    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+const char* kNs = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+                  R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
 const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string part(const char* root, const std::string& inner) {
@@ -48,25 +47,30 @@ std::string report() {
     body += ar ? "<w:rtl/><w:sz w:val=\"24\"/><w:szCs w:val=\"28\"/>" : "<w:sz w:val=\"22\"/>";
     body += "</w:rPr><w:t xml:space=\"preserve\">" + text + " </w:t></w:r>";
     if (i % 5 == 0)
-      body += "<w:ins w:id=\"" + std::to_string(i) +
-              "\" w:author=\"Editor\" w:date=\"2026-01-01T00:00:00Z\"><w:r><w:t>added </w:t></w:r></w:ins>"
-              "<w:del w:id=\"" + std::to_string(i + 100000) +
-              "\" w:author=\"Editor\" w:date=\"2026-01-01T00:00:00Z\"><w:r><w:delText>removed</w:delText></w:r></w:del>";
+      body +=
+          "<w:ins w:id=\"" + std::to_string(i) +
+          "\" w:author=\"Editor\" w:date=\"2026-01-01T00:00:00Z\"><w:r><w:t>added </w:t></w:r></w:ins>"
+          "<w:del w:id=\"" +
+          std::to_string(i + 100000) +
+          "\" w:author=\"Editor\" w:date=\"2026-01-01T00:00:00Z\"><w:r><w:delText>removed</w:delText></w:r></w:del>";
     if (i % 10 == 0) {
       body += "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteReference w:id=\"" +
               std::to_string(i + 1) + "\"/></w:r>";
       notes += "<w:footnote w:id=\"" + std::to_string(i + 1) +
-               "\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> A note on the text.</w:t></w:r></w:p></w:footnote>";
+               "\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> A note on the "
+               "text.</w:t></w:r></w:p></w:footnote>";
     }
     if (i % 20 == 0) {
       body += "<w:commentRangeEnd w:id=\"" + std::to_string(i) + "\"/><w:r><w:commentReference w:id=\"" +
               std::to_string(i) + "\"/></w:r>";
       comments += "<w:comment w:id=\"" + std::to_string(i) +
-                  "\" w:author=\"Reviewer\" w:date=\"2026-01-01T00:00:00Z\"><w:p><w:r><w:t>Check this.</w:t></w:r></w:p></w:comment>";
+                  "\" w:author=\"Reviewer\" w:date=\"2026-01-01T00:00:00Z\"><w:p><w:r><w:t>Check "
+                  "this.</w:t></w:r></w:p></w:comment>";
     }
     body += "</w:p>";
   }
-  body += R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr>)";
+  body +=
+      R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr>)";
   std::vector<std::pair<std::string, std::string>> entries = {
       {"[Content_Types].xml",
        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>)"},
@@ -76,9 +80,13 @@ std::string report() {
       {"word/footnotes.xml", part("w:footnotes", notes)},
       {"word/comments.xml", part("w:comments", comments)},
       {"word/_rels/document.xml.rels",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"" + kRel + "footnotes\" Target=\"footnotes.xml\"/>"
-       "<Relationship Id=\"rId2\" Type=\"" + kRel + "comments\" Target=\"comments.xml\"/></Relationships>"}};
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" +
+           kRel +
+           "footnotes\" Target=\"footnotes.xml\"/>"
+           "<Relationship Id=\"rId2\" Type=\"" +
+           kRel + "comments\" Target=\"comments.xml\"/></Relationships>"}};
   return folimo::docx::package::zip_entries(entries).value_or("");
 }
 
@@ -96,7 +104,7 @@ void stages(benchmark::State& state, const std::string& bytes) {
       state.SkipWithError(pkg.error().message().c_str());
       return;
     }
-    auto doc = folimo::docx::read::read_opened(*pkg);
+    auto doc = folimo::docx::read::read_opened(std::move(*pkg));
     auto t2 = std::chrono::steady_clock::now();
     if (!doc) {
       state.SkipWithError(doc.error().message().c_str());

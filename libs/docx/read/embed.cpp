@@ -5,8 +5,8 @@
 
 #include <fmt/core.h>
 
+#include "base/log.h"
 #include "base/text.h"
-#include "docx/log.h"
 
 namespace folimo::docx::read {
 
@@ -49,17 +49,17 @@ bool Reader::keep_part(std::string_view name) {
              (name.size() >= 5 && base::eq_ignore_ascii_case(name.substr(name.size() - 5), ".rels")) ||
              base::eq_ignore_ascii_case(name, "[Content_Types].xml") || base::eq_ignore_ascii_case(name, part);
   if (bad) {
-    log::warn(kEmbedTarget, fmt::format("docx: not carrying part {} for an embedded object", quoted(name)));
+    base::log::warn(kEmbedTarget, fmt::format("docx: not carrying part {} for an embedded object", quoted(name)));
     return false;
   }
   if (embedded.size() >= kMaxEmbedded && !embedded.contains(std::string(name))) {
-    log::warn(kEmbedTarget,
-              fmt::format("docx: more than {} parts for embedded objects; the rest are dropped", kMaxEmbedded));
+    base::log::warn(kEmbedTarget,
+                    fmt::format("docx: more than {} parts for embedded objects; the rest are dropped", kMaxEmbedded));
     return false;
   }
   const std::string* data = pkg->get(name);
   if (!data) {
-    log::warn(kEmbedTarget, fmt::format("docx: part {} of an embedded object is missing", name));
+    base::log::warn(kEmbedTarget, fmt::format("docx: part {} of an embedded object is missing", name));
     return false;
   }
   if (!content_types) content_types = package::ContentTypes::read(*pkg);
@@ -80,8 +80,8 @@ bool Reader::keep_part_tree(std::string_view name) {
     std::vector<package::Rel> taken;
     for (const auto& rel : pkg->rels(cur).list) {
       if (taken.size() >= kMaxRelsPerPart) {
-        log::warn(kEmbedTarget, fmt::format("docx: part {} has more than {} relationships; the rest are dropped", cur,
-                                            kMaxRelsPerPart));
+        base::log::warn(kEmbedTarget, fmt::format("docx: part {} has more than {} relationships; the rest are dropped",
+                                                  cur, kMaxRelsPerPart));
         break;
       }
       if (rel.id.empty() || rel.rel_type.empty() || rel.target.empty() || has_control(rel.id) ||

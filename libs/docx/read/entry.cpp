@@ -6,20 +6,18 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "docx/crypt.h"
 #include "docx/custom.h"
 #include "docx/entry.h"
-#include "docx/log.h"
-#include "docx/read/read.h"
+#include "docx/read.h"
 #include "docx/read/reader.h"
 #include "docx/units.h"
 #include "docx/write/shared.h"
 
 namespace folimo::docx {
-
-
 namespace read {
 
 namespace {
@@ -73,7 +71,7 @@ std::shared_ptr<const doc::Bytes> bytes_of(std::string_view s) {
 }
 
 void warn_unreadable(std::string_view label, const DocxError& e) {
-  log::warn(kLogTarget, fmt::format("docx: ignoring unreadable {}: {}", label, e.message()));
+  base::log::warn(kLogTarget, fmt::format("docx: ignoring unreadable {}: {}", label, e.message()));
 }
 
 std::string first_chars(std::string_view s, size_t n) {
@@ -163,7 +161,8 @@ void read_bibliography(Reader& r, const Rels& main_rels) {
     for (const El* s : root.els()) {
       if (local_of(s->name) != "Source") continue;
       if (r.doc.sources.size() >= 10'000) {
-        log::warn(kLogTarget, fmt::format("docx: more than {} bibliography sources; the rest are dropped", 10000));
+        base::log::warn(kLogTarget,
+                        fmt::format("docx: more than {} bibliography sources; the rest are dropped", 10000));
         break;
       }
       doc::Source src;
@@ -299,16 +298,17 @@ void read_macros(Reader& r, const Rels& main_rels) {
                base::eq_ignore_ascii_case(name, *vba) || base::eq_ignore_ascii_case(name, "word/vbaProject.bin") ||
                rel.rel_type.empty() || has_control(rel.rel_type) || has_control(name) || has_control(ct);
     if (bad) {
-      log::warn(kLogTarget, fmt::format("docx: not carrying VBA-related part \"{}\"", name));
+      base::log::warn(kLogTarget, fmt::format("docx: not carrying VBA-related part \"{}\"", name));
       continue;
     }
     const std::string* part = r.pkg->get(name);
     if (!part) {
-      log::warn(kLogTarget, fmt::format("docx: VBA-related part {} is missing; keeping the project without it", name));
+      base::log::warn(kLogTarget,
+                      fmt::format("docx: VBA-related part {} is missing; keeping the project without it", name));
       continue;
     }
     if (kept >= 64) {
-      log::warn(kLogTarget, fmt::format("docx: more than {} VBA-related parts; the rest are dropped", 64));
+      base::log::warn(kLogTarget, fmt::format("docx: more than {} VBA-related parts; the rest are dropped", 64));
       break;
     }
     lines += fmt::format("{}\t{}\t{}\n", rel.rel_type, name, ct);
@@ -495,14 +495,7 @@ void link_text_boxes(Reader& r) {
 
 // ---- Entry ----
 
-std::expected<doc::Document, DocxError> read(std::string_view bytes) {
-  if (crypt::is_encrypted(bytes)) return read_with_password(bytes, std::nullopt);
-  auto pkg = Package::open(bytes);
-  if (!pkg) return std::unexpected(pkg.error());
-  return read_opened(*pkg);
-}
-
-std::expected<doc::Document, DocxError> read_opened(const Package& pkg) {
+std::expected<doc::Document, DocxError> read_opened(Package pkg) {
   std::string main = "word/document.xml";
   for (const auto& rel : pkg.rels("").list)
     if (package::rel_is(rel.rel_type, "officeDocument")) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "docx/package.h"
-#include "docx/read/read.h"
+#include "docx/read.h"
 
 namespace readfix {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "docx/log.h"
+#include "base/log.h"
 #include "docx/read/props.h"
 #include "docx/read/reader.h"
 #include "docx/xml.h"
@@ -23,11 +23,11 @@ const std::string kAnchor = "\xEF\xBF\xBC";
 // Captures the warnings of one test.
 struct Warnings {
   std::vector<std::string> list;
-  docx::log::Sink old;
+  base::log::Sink old;
   Warnings() {
-    old = docx::log::set_sink([this](std::string_view, std::string_view m) { list.emplace_back(m); });
+    old = base::log::set_sink([this](base::log::Level, std::string_view, std::string_view m) { list.emplace_back(m); });
   }
-  ~Warnings() { docx::log::set_sink(old); }
+  ~Warnings() { base::log::set_sink(old); }
 };
 
 docx::xml::El parse(const std::string& inner) {
