@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fixture.h"
+#include "layout/box.h"
 #include "layout/para/builder.h"
 #include "layout/para/layout.h"
 #include "layout/para/lines.h"
@@ -317,4 +318,22 @@ TEST(Geometry, CaretSticksToTheEmbeddedSide) {
   EXPECT_NEAR(*pl.x_of(0, e), left, 0.01);
   // A selection across both directions gives separate spans unless they touch.
   EXPECT_GE(pl.x_spans(0, 0, a + 3).size(), 1u);
+}
+
+TEST(BoxLayout, ParagraphsStackWithTheirSpacing) {
+  folimo::doc::Blocks blocks;
+  for (const char* t : {"first paragraph", "second paragraph"}) {
+    auto p = para(t);
+    p.props.spaceAfter = 6;
+    blocks.push_back(folimo::doc::para_block(std::move(p)));
+  }
+  folimo::layout::Ctx ctx{&blank()};
+  auto box = folimo::layout::layout_box(ctx, folimo::doc::StoryRef::body(), blocks, {3, 0, 1}, 200, true, nullptr, 1);
+  ASSERT_EQ(box.items.size(), 2u);
+  const auto& a = std::get<folimo::layout::Lines>(box.items[0].v);
+  const auto& b = std::get<folimo::layout::Lines>(box.items[1].v);
+  EXPECT_EQ(b.path.ix, (std::vector<uint32_t>{3, 0, 1, 1}));
+  EXPECT_FLOAT_EQ(b.y, a.para->height + 6);
+  EXPECT_FLOAT_EQ(box.height, a.para->height + b.para->height + 12);
+  EXPECT_FLOAT_EQ(box.last_top, a.para->height + 6);
 }
