@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct Placed {
 // The context of one layout pass.
 struct Ctx {
   const doc::Document* doc = nullptr;
+  bool plain_view = false;          // the "plain" view mode
+  std::optional<float> base_width;  // base of percentage table widths
 };
 
 struct BoxLayout {

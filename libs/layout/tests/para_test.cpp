@@ -327,7 +327,8 @@ TEST(BoxLayout, ParagraphsStackWithTheirSpacing) {
     p.props.spaceAfter = 6;
     blocks.push_back(folimo::doc::para_block(std::move(p)));
   }
-  folimo::layout::Ctx ctx{&blank()};
+  folimo::layout::Ctx ctx;
+  ctx.doc = &blank();
   auto box = folimo::layout::layout_box(ctx, folimo::doc::StoryRef::body(), blocks, {3, 0, 1}, 200, true, nullptr, 1);
   ASSERT_EQ(box.items.size(), 2u);
   const auto& a = std::get<folimo::layout::Lines>(box.items[0].v);

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "fixture.h"
 #include "layout/contour.h"
 #include "layout/kinsoku.h"
 #include "layout/para/breaks.h"
 #include "layout/table/cell.h"
+#include "layout/table/widths.h"
 
 using namespace folimo::layout;
 
@@ -87,4 +89,40 @@ TEST(CellFormatting, RegionSets) {
   EXPECT_TRUE(has(table::region_set(look, 2, 5, 0, 1, 3, 2u), 3));
   // The corner of the header row and the last column.
   EXPECT_TRUE(has(table::region_set(look, 0, 5, 2, 1, 3, {}), 9));
+}
+
+TEST(ColumnWidths, GridPercentAndOversize) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(1, 2, 200);
+  t.grid = {2, NAN};
+  for (auto& c : t.rows[0].cells) c.blocks.clear();
+  t.props.fixed = true;
+  auto [w, total] = table::table_widths(ctx, t, std::nullopt, 400, 1);
+  EXPECT_EQ(w, (std::vector<float>{4, 72}));
+  t.grid = {100, 100};
+  t.props.widthPct = 50;
+  EXPECT_FLOAT_EQ(table::table_widths(ctx, t, std::nullopt, 400, 1).second, 200);
+  t.props.widthPct = 5000;
+  EXPECT_FLOAT_EQ(table::table_widths(ctx, t, std::nullopt, 400, 1).second, 4000);
+  t.props.widthPct.reset();
+  t.props.fixed = false;
+  t.grid = {320, 320};
+  EXPECT_FLOAT_EQ(table::table_widths(ctx, t, std::nullopt, 400, 1).second, 400);
+}
+
+TEST(ColumnWidths, AutofitFollowsContent) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(1, 2, 200);
+  t.grid.clear();
+  t.rows[0].cells[0].blocks = {folimo::doc::para_block(layout_test::para("short"))};
+  t.rows[0].cells[1].blocks = {folimo::doc::para_block(layout_test::para("a somewhat longer cell text"))};
+  for (auto& c : t.rows[0].cells) c.props.width.reset();
+  auto content = table::column_content(ctx, t, std::nullopt, 1);
+  ASSERT_TRUE(content);
+  auto [w, total] = table::table_widths(ctx, t, std::nullopt, 1000, 1);
+  EXPECT_NEAR(w[0], (*content)[0].second, 0.01);
+  EXPECT_NEAR(w[1], (*content)[1].second, 0.01);
+  EXPECT_LT(total, 1000);
 }
