@@ -5,6 +5,7 @@
 // this one places paragraph lines, which is what table cells need, and the
 // callers stay the same when page layout fills it in.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,9 +31,31 @@ struct Lines {
   uint8_t turn = 0;
 };
 
+// A filled rectangle (x, y, w, h).
+struct Fill {
+  std::array<float, 4> rect{};
+  doc::Rgb color;
+};
+
+// A border line.
+struct Rule {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  doc::Border border;
+};
+
+// The marker of one table cell.
+struct CellMark {
+  std::array<float, 4> rect{};
+  bool covered = false;
+  std::vector<uint32_t> table;
+  size_t row = 0, cell = 0;
+  doc::StoryRef story;
+  bool clip = false;
+};
+
 // One placed item.
 struct Placed {
-  std::variant<Lines> v;
+  std::variant<Lines, Fill, Rule, CellMark> v;
   // Moves the item by an offset.
   void translate(float dx, float dy);
 };

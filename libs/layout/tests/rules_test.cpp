@@ -7,6 +7,7 @@
 #include "layout/kinsoku.h"
 #include "layout/para/breaks.h"
 #include "layout/table/cell.h"
+#include "layout/table/table.h"
 #include "layout/table/widths.h"
 
 using namespace folimo::layout;
@@ -125,4 +126,39 @@ TEST(ColumnWidths, AutofitFollowsContent) {
   EXPECT_NEAR(w[0], (*content)[0].second, 0.01);
   EXPECT_NEAR(w[1], (*content)[1].second, 0.01);
   EXPECT_LT(total, 1000);
+}
+
+TEST(TableLayout, MergedCellsAndExactRows) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(3, 2, 300);
+  t.props.borders = folimo::doc::Borders{};
+  folimo::doc::Border single;
+  single.width = 1;
+  t.props.borders->left = single;
+  // A tall cell restarting a merge over two rows.
+  auto tall = layout_test::para("one\ntwo\nthree\nfour\nfive\nsix");
+  t.rows[0].cells[0].blocks = {folimo::doc::para_block(tall)};
+  t.rows[0].cells[0].props.vmerge = folimo::doc::VMerge::restart;
+  t.rows[1].cells[0].props.vmerge = folimo::doc::VMerge::continue_;
+  t.rows[2].props.height = 5;
+  t.rows[2].props.heightRule = folimo::doc::HeightRule::exact;
+  t.rows[2].cells[1].blocks = {folimo::doc::para_block(layout_test::para("text"))};
+  auto tl = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
+  ASSERT_EQ(tl.rows.size(), 3u);
+  EXPECT_NEAR(tl.x, 0.5, 0.001);
+  float two = tl.rows[0].height + tl.rows[1].height;
+  EXPECT_GT(two, 60);
+  EXPECT_FLOAT_EQ(tl.rows[2].height, 5);
+  const auto& marks = tl.rows[2].items;
+  bool clipped = false;
+  for (const auto& it : marks)
+    if (const auto* m = std::get_if<CellMark>(&it.v); m && m->cell == 1) clipped = m->clip;
+  EXPECT_TRUE(clipped);
+  // Right to left: the first cell sits at the right.
+  t.props.bidiVisual = true;
+  auto rt = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
+  const auto* first = std::get_if<CellMark>(&rt.rows[2].items[rt.rows[2].cells[0].end - 1].v);
+  ASSERT_TRUE(first);
+  EXPECT_GT(first->rect[0], 0);
 }
