@@ -38,7 +38,8 @@ void change_paras(Blocks& blocks, const std::function<bool(const Paragraph&)>& t
   for (auto& slot : blocks) {
     bool any = false;
     edit::each_para(*slot, [&](const Paragraph& p) { any = any || test(p); });
-    if (any) edit::each_para_mut(block_mut(slot), [&](Paragraph& p) {
+    if (any)
+      edit::each_para_mut(block_mut(slot), [&](Paragraph& p) {
         if (test(p)) change(p);
       });
   }

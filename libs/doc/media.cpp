@@ -39,9 +39,8 @@ void shape_ids(const InlineObject& o, uint32_t& largest) {
 
 bool safe_media_extension(std::string_view ext) {
   if (ext.empty() || ext.size() > kMaxMediaExtension) return false;
-  return std::all_of(ext.begin(), ext.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
+  return std::all_of(ext.begin(), ext.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 std::optional<uint32_t> smallest_free(const std::vector<uint32_t>& sorted_used, uint32_t floor) {

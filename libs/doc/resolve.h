@@ -114,6 +114,8 @@ struct ResolvedPara {
 class StyleResolver {
  public:
   explicit StyleResolver(const StyleSheet& sheet);
+  StyleResolver(const StyleResolver&) = delete;  // its lookup refers to itself
+  StyleResolver& operator=(const StyleResolver&) = delete;
   const Style* get(std::string_view id) const;
   std::vector<const Style*> chain(std::string_view id) const;
   ResolvedChar resolve_char_in(const std::optional<std::string>& para_style, const CharProps* table,

@@ -31,6 +31,23 @@ std::string le32(uint32_t v) {
   return s;
 }
 
+// The digest fetched once per loop: the plain EVP_sha*() objects are looked
+// up again by every EVP_DigestInit_ex, which the iterated hashes would pay
+// millions of times.
+struct FetchedMd {
+  EVP_MD* md;
+  explicit FetchedMd(Hash h) {
+    const char* name = h == Hash::Sha1     ? "SHA1"
+                       : h == Hash::Sha256 ? "SHA256"
+                       : h == Hash::Sha384 ? "SHA384"
+                                           : "SHA512";
+    md = EVP_MD_fetch(nullptr, name, nullptr);
+  }
+  ~FetchedMd() { EVP_MD_free(md); }
+  FetchedMd(const FetchedMd&) = delete;
+  FetchedMd& operator=(const FetchedMd&) = delete;
+};
+
 const EVP_MD* md(Hash h) {
   switch (h) {
     case Hash::Sha1:
@@ -201,7 +218,8 @@ Secret iterate(Hash h, std::string_view salt, std::string_view password, uint32_
   Secret H = hash::hash(h, {salt, p.view()});
   uint32_t n = std::min(spin_count, kMaxSpinCount);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  const EVP_MD* m = md(h);
+  FetchedMd fetched(h);
+  const EVP_MD* m = fetched.md ? fetched.md : md(h);
   auto* buf = reinterpret_cast<unsigned char*>(H.str().data());
   unsigned len = 0;
   for (uint32_t i = 0; i < n; ++i) {
@@ -647,7 +665,8 @@ Secret iterate_appended(Hash h, std::string_view salt, std::string_view text, ui
   Secret t = utf16le(text);
   Secret H = hash::hash(h, {salt, t.view()});
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  const EVP_MD* m = md(h);
+  FetchedMd fetched(h);
+  const EVP_MD* m = fetched.md ? fetched.md : md(h);
   auto* buf = reinterpret_cast<unsigned char*>(H.str().data());
   unsigned len = 0;
   for (uint64_t i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace folimo::docx::detail {
 
@@ -18,6 +19,12 @@ using Expat = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ExpatFree>;
 // entities other than the predefined five expand to nothing; a document that
 // declares entities calls `on_entity_decl` (which should stop the parser).
 Expat make_expat(void* ud, XML_EntityDeclHandler on_entity_decl);
+
+// Feeds the whole input in chunks of 1 MiB, none of them final: the end of
+// input ends reading (what is still open is closed by the caller). Expat
+// copies what it is given into its own buffer, so small chunks keep that
+// copy small. Stops at the first chunk that does not parse or stops.
+XML_Status feed(XML_Parser p, std::string_view input);
 
 // "{reader's text} at line {}, column {}".
 std::string expat_error(XML_Parser p);

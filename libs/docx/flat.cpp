@@ -338,19 +338,6 @@ void sniff_entity_decl(void* ud, const XML_Char*, int, const XML_Char*, int, con
   XML_StopParser(s->xp, XML_FALSE);
 }
 
-// Feeds the whole buffer, never as final input: the end of input ends reading.
-XML_Status feed(XML_Parser p, std::string_view input) {
-  constexpr size_t kChunk = size_t{1} << 30;
-  size_t off = 0;
-  do {
-    size_t n = std::min(kChunk, input.size() - off);
-    XML_Status st = XML_Parse(p, input.data() + off, static_cast<int>(n), XML_FALSE);
-    off += n;
-    if (st != XML_STATUS_OK) return st;
-  } while (off < input.size());
-  return XML_STATUS_OK;
-}
-
 }  // namespace
 
 std::optional<XmlKind> sniff_xml(std::string_view bytes) {
@@ -367,7 +354,7 @@ std::optional<XmlKind> sniff_xml(std::string_view bytes) {
   XML_SetProcessingInstructionHandler(s.xp, &Sniffer::on_pi);
   XML_SetXmlDeclHandler(s.xp, &Sniffer::on_decl);
   XML_SetStartDoctypeDeclHandler(s.xp, &Sniffer::on_doctype);
-  feed(s.xp, input);
+  detail::feed(s.xp, input);
   return s.kind;
 }
 
@@ -381,7 +368,7 @@ std::expected<package::Package, DocxError> read_parts(std::string_view bytes) {
   r.input = input;
   XML_SetElementHandler(r.xp, &Reader::on_start, &Reader::on_end);
   XML_SetCharacterDataHandler(r.xp, &Reader::on_text);
-  XML_Status st = feed(r.xp, input);
+  XML_Status st = detail::feed(r.xp, input);
   if (r.error) return std::unexpected(std::move(*r.error));
   if (st == XML_STATUS_ERROR && !r.done) return std::unexpected(DocxError::malformed(detail::expat_error(r.xp)));
   if (r.map.empty()) return std::unexpected(DocxError::not_docx("the Flat OPC package has no parts"));

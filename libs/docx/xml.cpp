@@ -476,18 +476,9 @@ std::expected<El, DocxError> parse_ns(std::string_view bytes, const NsTable& ext
   XML_SetElementHandler(p.xp, &Parser::on_start, &Parser::on_end);
   XML_SetCharacterDataHandler(p.xp, &Parser::on_text);
 
-  // Whole input in chunks below INT_MAX, none of them final: the end of
-  // input closes what is still open.
-  size_t off = 0;
-  constexpr size_t kChunk = size_t{1} << 30;
-  do {
-    size_t n = std::min(kChunk, input.size() - off);
-    XML_Status st = XML_Parse(p.xp, input.data() + off, static_cast<int>(n), XML_FALSE);
-    off += n;
-    if (p.error) return std::unexpected(std::move(*p.error));
-    if (p.done) break;
-    if (st == XML_STATUS_ERROR) return std::unexpected(DocxError::malformed(detail::expat_error(p.xp)));
-  } while (off < input.size());
+  XML_Status st = detail::feed(p.xp, input);
+  if (p.error) return std::unexpected(std::move(*p.error));
+  if (st == XML_STATUS_ERROR && !p.done) return std::unexpected(DocxError::malformed(detail::expat_error(p.xp)));
   while (!p.stack.empty()) p.close_top();
   if (!p.root) return std::unexpected(DocxError::malformed("no root element"));
   return std::move(*p.root);

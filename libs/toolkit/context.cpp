@@ -412,10 +412,10 @@ TextureHandle Context::load_texture(const std::string&, const ColorImage& image)
   return h;
 }
 
-const QImage* Context::texture(TextureId id) const {
+QImage Context::texture(TextureId id) const {
   std::lock_guard lock(textures_->mutex);
   auto it = textures_->images.find(id.value);
-  return it == textures_->images.end() ? nullptr : &it->second;
+  return it == textures_->images.end() ? QImage() : it->second;
 }
 
 void Context::add_shape(LayerId layer, Rect clip, Shape shape) { layers_[layer].push_back({clip, std::move(shape)}); }

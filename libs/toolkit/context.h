@@ -218,7 +218,9 @@ class Context {
   // The largest width or height of a texture.
   int max_texture_side() const { return kMaxTextureSide; }
   static constexpr int kMaxTextureSide = 16384;
-  const QImage* texture(TextureId id) const;
+  // The texture's pixels (a shared copy, safe while handles drop on other
+  // threads); a null image when the texture is gone.
+  QImage texture(TextureId id) const;
 
   // Drawing.
   void add_shape(LayerId layer, Rect clip, Shape shape);

@@ -98,12 +98,12 @@ struct Drawer {
     if (s.opacity < 1) p.setOpacity(1);
   }
   void operator()(const shape::Image& s) const {
-    const QImage* img = ctx.texture(s.texture);
-    if (!img) return;
-    QRectF src(s.uv.min.x * img->width(), s.uv.min.y * img->height(), s.uv.width() * img->width(),
-               s.uv.height() * img->height());
+    QImage img = ctx.texture(s.texture);
+    if (img.isNull()) return;
+    QRectF src(s.uv.min.x * img.width(), s.uv.min.y * img.height(), s.uv.width() * img.width(),
+               s.uv.height() * img.height());
     if (s.tint.a < 255) p.setOpacity(s.tint.a / 255.0);
-    p.drawImage(qrect(s.rect), *img, src);
+    p.drawImage(qrect(s.rect), img, src);
     if (s.tint.a < 255) p.setOpacity(1);
   }
 };

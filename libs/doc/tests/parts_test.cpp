@@ -61,14 +61,23 @@ TEST(Parts, NoteOptions) {
       {true, {}, {}, {NotePos::docEnd, NumFormat::lowerRoman, 1, NoteRestart::continuous}},
       {false, {NotePos::sectEnd, {}, {}, {}}, {NotePos::beneathText, {}, {}, {}}, {NotePos::pageBottom}},
       {false, {}, {NotePos::beneathText, {}, {}, {}}, {NotePos::beneathText}},
-      {true, {NotePos::beneathText, {}, {}, {}}, {NotePos::sectEnd, {}, {}, {}}, {NotePos::docEnd, NumFormat::lowerRoman}},
+      {true,
+       {NotePos::beneathText, {}, {}, {}},
+       {NotePos::sectEnd, {}, {}, {}},
+       {NotePos::docEnd, NumFormat::lowerRoman}},
       {true, {}, {NotePos::sectEnd, {}, {}, {}}, {NotePos::sectEnd, NumFormat::lowerRoman}},
       // The document's own NoteProps number format does not count; the section's does.
       {false, {}, {{}, NumFormat::upperRoman, {}, {}}, {}},
       {false, {{}, NumFormat::chicago, {}, {}}, {}, {NotePos::pageBottom, NumFormat::chicago}},
       {false, {{}, {}, 0u, {}}, {{}, {}, 5u, {}}, {}},
-      {false, {}, {{}, {}, 40000u, NoteRestart::eachPage}, {NotePos::pageBottom, NumFormat::decimal, 32767, NoteRestart::eachPage}},
-      {false, {{}, {}, 7u, NoteRestart::eachSect}, {{}, {}, 5u, NoteRestart::eachPage}, {NotePos::pageBottom, NumFormat::decimal, 7, NoteRestart::eachSect}},
+      {false,
+       {},
+       {{}, {}, 40000u, NoteRestart::eachPage},
+       {NotePos::pageBottom, NumFormat::decimal, 32767, NoteRestart::eachPage}},
+      {false,
+       {{}, {}, 7u, NoteRestart::eachSect},
+       {{}, {}, 5u, NoteRestart::eachPage},
+       {NotePos::pageBottom, NumFormat::decimal, 7, NoteRestart::eachSect}},
   };
   Document d = Document::make();
   for (const auto& c : cases) {

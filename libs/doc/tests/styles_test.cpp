@@ -445,3 +445,21 @@ TEST(Resolve, ResolverMatchesSheet) {
   p.indentLeftChars = 2;
   EXPECT_EQ(r.resolve_para_in(p, nullptr), sh.resolve_para_in(p, nullptr));
 }
+
+TEST(TableStyle, EveryRegionReadsBackWhatWasSet) {
+  for (const auto& [region, name] : EnumText<TablePart>::items) {
+    PartFormat f;
+    f.chr.bold = true;
+    f.fill = rgb("123456");
+    Borders b;
+    b.top = Border{BorderStyle::single, 1, {}, 0};
+    b.left = Border{BorderStyle::dotted, 2, {}, 0};
+    f.borders = b;
+    f.align = Align::center;
+    f.vAlign = VAlign::bottom;
+    Style s = mk("T", {}, StyleKind::table);
+    s.set_table_part(region, f);
+    EXPECT_EQ(s.table_part(region), f) << name;
+    EXPECT_EQ(table_part_from_ooxml(name), region);
+  }
+}

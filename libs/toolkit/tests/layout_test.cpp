@@ -162,8 +162,8 @@ TEST(Render, TexturesReplacedInPlaceAndReleased) {
   ASSERT_TRUE(h.ctx.replace_texture(tex, solid(200, 3)));
   EXPECT_EQ(tex.id(), id);
   EXPECT_EQ(tex.size(), (Vec2{3, 3}));
-  EXPECT_EQ(qRed(h.ctx.texture(id)->pixel(0, 0)), 200);
+  EXPECT_EQ(qRed(h.ctx.texture(id).pixel(0, 0)), 200);
   EXPECT_FALSE(h.ctx.replace_texture(tex, ColorImage{Context::kMaxTextureSide + 1, 1, {}}));
   tex = TextureHandle();
-  EXPECT_EQ(h.ctx.texture(id), nullptr) << "dropping the last handle releases the texture";
+  EXPECT_TRUE(h.ctx.texture(id).isNull()) << "dropping the last handle releases the texture";
 }
