@@ -7,6 +7,7 @@
 #include "layout/kinsoku.h"
 #include "layout/para/breaks.h"
 #include "layout/table/cell.h"
+#include "layout/table/split.h"
 #include "layout/table/table.h"
 #include "layout/table/widths.h"
 
@@ -161,4 +162,37 @@ TEST(TableLayout, MergedCellsAndExactRows) {
   const auto* first = std::get_if<CellMark>(&rt.rows[2].items[rt.rows[2].cells[0].end - 1].v);
   ASSERT_TRUE(first);
   EXPECT_GT(first->rect[0], 0);
+}
+
+TEST(SplitRow, LinesMoveWithWidowAndOrphanControl) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(1, 1, 300);
+  t.rows[0].cells[0].blocks = {folimo::doc::para_block(layout_test::para("one\ntwo\nthree"))};
+  auto tl = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
+  ASSERT_EQ(tl.rows.size(), 1u);
+  const auto& row = tl.rows[0];
+  const Lines* l = nullptr;
+  for (const auto& it : row.items)
+    if (const auto* x = std::get_if<Lines>(&it.v)) l = x;
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->para->lines.size(), 3u);
+  float lh = l->para->lines[0].height;
+  EXPECT_FALSE(table::split_row(row, 0));
+  EXPECT_FALSE(table::split_row(row, row.height));
+  // Room for two lines (the borders take 0.5 above and below): widow control keeps one and moves two.
+  auto two = table::split_row(row, 2 * lh + 2);
+
+  ASSERT_TRUE(two);
+  size_t kept = 0, moved = 0;
+  for (const auto& it : two->first.items)
+    if (const auto* x = std::get_if<Lines>(&it.v)) kept += x->l1 - x->l0;
+  for (const auto& it : two->second.items)
+    if (const auto* x = std::get_if<Lines>(&it.v)) moved += x->l1 - x->l0;
+  EXPECT_EQ(kept, 1u);
+  EXPECT_EQ(moved, 2u);
+  EXPECT_FLOAT_EQ(two->first.height, 2 * lh + 2);
+  EXPECT_GE(two->second.height, 4);
+  // Room for one line: orphan control moves all, so nothing fits and there is no split.
+  EXPECT_FALSE(table::split_row(row, lh + 2));
 }
