@@ -113,4 +113,13 @@ inline constexpr FieldInfo<SectionProps> kSectionPropsFields[] = {
 };
 inline RecordInfo<SectionProps> json_record(const SectionProps*) { return {"SectionProps", kSectionPropsFields}; }
 
+// The effective note settings, written for command results only.
+inline constexpr FieldInfo<NoteOptions> kNoteOptionsFields[] = {
+    field<&NoteOptions::pos>("pos"),
+    field<&NoteOptions::numFmt>("numFmt"),
+    field<&NoteOptions::numStart>("numStart"),
+    field<&NoteOptions::numRestart>("numRestart"),
+};
+inline RecordInfo<NoteOptions> json_record(const NoteOptions*) { return {"NoteOptions", kNoteOptionsFields}; }
+
 }  // namespace folimo::doc

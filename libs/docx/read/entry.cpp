@@ -19,12 +19,6 @@
 
 namespace folimo::docx {
 
-std::expected<doc::Document, DocxError> read_with_password(std::string_view bytes,
-                                                           std::optional<std::string_view> password) {
-  auto pkg = open_with_password(bytes, password);
-  if (!pkg) return std::unexpected(pkg.error());
-  return read::read_opened(*pkg);
-}
 
 namespace read {
 

@@ -7,6 +7,7 @@
 
 #include "doc/document.h"
 #include "docx/error.h"
+#include "docx/entry.h"
 #include "docx/package.h"
 
 namespace folimo::docx::read {
@@ -18,8 +19,3 @@ std::expected<doc::Document, DocxError> read_opened(const package::Package& pkg)
 
 }  // namespace folimo::docx::read
 
-namespace folimo::docx {
-// An encrypted or plain package read with an optional password.
-std::expected<doc::Document, DocxError> read_with_password(std::string_view bytes,
-                                                           std::optional<std::string_view> password);
-}  // namespace folimo::docx
