@@ -166,6 +166,9 @@ struct Line {
   bool beside = false;
   std::vector<VisCl> vis;
   bool rtl = false;
+
+  // Visual spans (x0, x1) of the clusters [first, end) on this line, merged.
+  std::vector<std::pair<float, float>> spans(size_t first, size_t end) const;
 };
 
 // One phonetic guide.
@@ -213,6 +216,16 @@ struct ParaLayout {
   std::vector<ByteRange> left_out;
   std::vector<Shown> shown;
   std::vector<std::pair<size_t, Enclosed>> enclosures;
+
+  // Geometry queries; a line index past the last line gives an empty answer.
+  // Caret stops of a line.
+  std::vector<size_t> line_offsets(size_t line) const;
+  // The caret x of an offset on a line.
+  std::optional<float> x_of(size_t line, size_t off) const;
+  // Spans (x0, x1) covering the byte range [from, to) on a line.
+  std::vector<std::pair<float, float>> x_spans(size_t line, size_t from, size_t to) const;
+  // The caret stop nearest to x on a line.
+  size_t off_at_x(size_t line, float x) const;
 };
 
 }  // namespace folimo::layout::para

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fixture.h"
+#include "layout/box.h"
 #include "layout/para/builder.h"
 #include "layout/para/layout.h"
 #include "layout/para/lines.h"
@@ -276,4 +277,64 @@ TEST(Bidi, LevelsAndVisualOrder) {
   EXPECT_EQ(visual_order({0, 0, 1, 1, 0}), (std::vector<size_t>{0, 1, 3, 2, 4}));
   EXPECT_EQ(visual_order({1, 2, 2, 1}), (std::vector<size_t>{3, 1, 2, 0}));
   EXPECT_EQ(visual_order({0, 0}), (std::vector<size_t>{0, 1}));
+}
+
+TEST(Geometry, CaretStopsAndPositions) {
+  std::string text = "alpha beta gamma delta";
+  float W = width_of("alpha beta gamma") + 1;
+  auto pl = layout_para(para(text), env(W));
+  ASSERT_EQ(pl.lines.size(), 2u);
+  size_t second = pl.lines[1].start;
+  auto first_stops = pl.line_offsets(0);
+  EXPECT_EQ(std::count(first_stops.begin(), first_stops.end(), second), 0);
+  EXPECT_EQ(pl.line_offsets(1).back(), text.size());
+  EXPECT_EQ(pl.x_of(0, second), pl.lines[0].xs.back());
+  EXPECT_EQ(pl.x_of(1, second), pl.lines[1].xs[0]);
+  EXPECT_EQ(pl.off_at_x(0, -100), 0u);
+  EXPECT_EQ(pl.off_at_x(1, 1e6), text.size());
+  EXPECT_TRUE(pl.line_offsets(5).empty());
+  EXPECT_FALSE(pl.x_of(5, 0));
+  EXPECT_EQ(pl.off_at_x(5, 0), text.size());
+  auto spans = pl.x_spans(0, 0, 5);
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_NEAR(spans[0].second - spans[0].first, width_of("alpha"), 0.01);
+}
+
+TEST(Geometry, CaretSticksToTheEmbeddedSide) {
+  std::string text = "abc عربي def";
+  auto pl = layout_para(para(text), env(400));
+  ASSERT_EQ(pl.lines.size(), 1u);
+  const Line& l = pl.lines[0];
+  ASSERT_FALSE(l.vis.empty());
+  size_t a = text.find("عربي"), e = a + std::string("عربي").size();
+  float right = 0, left = 1e9;
+  for (size_t k = l.c0; k < l.c1; ++k)
+    if (pl.clusters[k].start >= a && pl.clusters[k].end <= e) {
+      right = std::max(right, l.vis[k].x + l.vis[k].w);
+      left = std::min(left, l.vis[k].x);
+    }
+  // Into the Arabic word: its right edge; out of it (before the space): its left edge.
+  EXPECT_NEAR(*pl.x_of(0, a), right, 0.01);
+  EXPECT_NEAR(*pl.x_of(0, e), left, 0.01);
+  // A selection across both directions gives separate spans unless they touch.
+  EXPECT_GE(pl.x_spans(0, 0, a + 3).size(), 1u);
+}
+
+TEST(BoxLayout, ParagraphsStackWithTheirSpacing) {
+  folimo::doc::Blocks blocks;
+  for (const char* t : {"first paragraph", "second paragraph"}) {
+    auto p = para(t);
+    p.props.spaceAfter = 6;
+    blocks.push_back(folimo::doc::para_block(std::move(p)));
+  }
+  folimo::layout::Ctx ctx;
+  ctx.doc = &blank();
+  auto box = folimo::layout::layout_box(ctx, folimo::doc::StoryRef::body(), blocks, {3, 0, 1}, 200, true, nullptr, 1);
+  ASSERT_EQ(box.items.size(), 2u);
+  const auto& a = std::get<folimo::layout::Lines>(box.items[0].v);
+  const auto& b = std::get<folimo::layout::Lines>(box.items[1].v);
+  EXPECT_EQ(b.path.ix, (std::vector<uint32_t>{3, 0, 1, 1}));
+  EXPECT_FLOAT_EQ(b.y, a.para->height + 6);
+  EXPECT_FLOAT_EQ(box.height, a.para->height + b.para->height + 12);
+  EXPECT_FLOAT_EQ(box.last_top, a.para->height + 6);
 }

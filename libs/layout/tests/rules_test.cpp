@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include "fixture.h"
 #include "layout/contour.h"
 #include "layout/kinsoku.h"
 #include "layout/para/breaks.h"
 #include "layout/table/cell.h"
+#include "layout/table/split.h"
+#include "layout/table/table.h"
+#include "layout/table/widths.h"
 
 using namespace folimo::layout;
 
@@ -87,4 +91,108 @@ TEST(CellFormatting, RegionSets) {
   EXPECT_TRUE(has(table::region_set(look, 2, 5, 0, 1, 3, 2u), 3));
   // The corner of the header row and the last column.
   EXPECT_TRUE(has(table::region_set(look, 0, 5, 2, 1, 3, {}), 9));
+}
+
+TEST(ColumnWidths, GridPercentAndOversize) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(1, 2, 200);
+  t.grid = {2, NAN};
+  for (auto& c : t.rows[0].cells) c.blocks.clear();
+  t.props.fixed = true;
+  auto [w, total] = table::table_widths(ctx, t, std::nullopt, 400, 1);
+  EXPECT_EQ(w, (std::vector<float>{4, 72}));
+  t.grid = {100, 100};
+  t.props.widthPct = 50;
+  EXPECT_FLOAT_EQ(table::table_widths(ctx, t, std::nullopt, 400, 1).second, 200);
+  t.props.widthPct = 5000;
+  EXPECT_FLOAT_EQ(table::table_widths(ctx, t, std::nullopt, 400, 1).second, 4000);
+  t.props.widthPct.reset();
+  t.props.fixed = false;
+  t.grid = {320, 320};
+  EXPECT_FLOAT_EQ(table::table_widths(ctx, t, std::nullopt, 400, 1).second, 400);
+}
+
+TEST(ColumnWidths, AutofitFollowsContent) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(1, 2, 200);
+  t.grid.clear();
+  t.rows[0].cells[0].blocks = {folimo::doc::para_block(layout_test::para("short"))};
+  t.rows[0].cells[1].blocks = {folimo::doc::para_block(layout_test::para("a somewhat longer cell text"))};
+  for (auto& c : t.rows[0].cells) c.props.width.reset();
+  auto content = table::column_content(ctx, t, std::nullopt, 1);
+  ASSERT_TRUE(content);
+  auto [w, total] = table::table_widths(ctx, t, std::nullopt, 1000, 1);
+  EXPECT_NEAR(w[0], (*content)[0].second, 0.01);
+  EXPECT_NEAR(w[1], (*content)[1].second, 0.01);
+  EXPECT_LT(total, 1000);
+}
+
+TEST(TableLayout, MergedCellsAndExactRows) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(3, 2, 300);
+  t.props.borders = folimo::doc::Borders{};
+  folimo::doc::Border single;
+  single.width = 1;
+  t.props.borders->left = single;
+  // A tall cell restarting a merge over two rows.
+  auto tall = layout_test::para("one\ntwo\nthree\nfour\nfive\nsix");
+  t.rows[0].cells[0].blocks = {folimo::doc::para_block(tall)};
+  t.rows[0].cells[0].props.vmerge = folimo::doc::VMerge::restart;
+  t.rows[1].cells[0].props.vmerge = folimo::doc::VMerge::continue_;
+  t.rows[2].props.height = 5;
+  t.rows[2].props.heightRule = folimo::doc::HeightRule::exact;
+  t.rows[2].cells[1].blocks = {folimo::doc::para_block(layout_test::para("text"))};
+  auto tl = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
+  ASSERT_EQ(tl.rows.size(), 3u);
+  EXPECT_NEAR(tl.x, 0.5, 0.001);
+  float two = tl.rows[0].height + tl.rows[1].height;
+  EXPECT_GT(two, 60);
+  EXPECT_FLOAT_EQ(tl.rows[2].height, 5);
+  const auto& marks = tl.rows[2].items;
+  bool clipped = false;
+  for (const auto& it : marks)
+    if (const auto* m = std::get_if<CellMark>(&it.v); m && m->cell == 1) clipped = m->clip;
+  EXPECT_TRUE(clipped);
+  // Right to left: the first cell sits at the right.
+  t.props.bidiVisual = true;
+  auto rt = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
+  const auto* first = std::get_if<CellMark>(&rt.rows[2].items[rt.rows[2].cells[0].end - 1].v);
+  ASSERT_TRUE(first);
+  EXPECT_GT(first->rect[0], 0);
+}
+
+TEST(SplitRow, LinesMoveWithWidowAndOrphanControl) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(1, 1, 300);
+  t.rows[0].cells[0].blocks = {folimo::doc::para_block(layout_test::para("one\ntwo\nthree"))};
+  auto tl = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
+  ASSERT_EQ(tl.rows.size(), 1u);
+  const auto& row = tl.rows[0];
+  const Lines* l = nullptr;
+  for (const auto& it : row.items)
+    if (const auto* x = std::get_if<Lines>(&it.v)) l = x;
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->para->lines.size(), 3u);
+  float lh = l->para->lines[0].height;
+  EXPECT_FALSE(table::split_row(row, 0));
+  EXPECT_FALSE(table::split_row(row, row.height));
+  // Room for two lines (the borders take 0.5 above and below): widow control keeps one and moves two.
+  auto two = table::split_row(row, 2 * lh + 2);
+
+  ASSERT_TRUE(two);
+  size_t kept = 0, moved = 0;
+  for (const auto& it : two->first.items)
+    if (const auto* x = std::get_if<Lines>(&it.v)) kept += x->l1 - x->l0;
+  for (const auto& it : two->second.items)
+    if (const auto* x = std::get_if<Lines>(&it.v)) moved += x->l1 - x->l0;
+  EXPECT_EQ(kept, 1u);
+  EXPECT_EQ(moved, 2u);
+  EXPECT_FLOAT_EQ(two->first.height, 2 * lh + 2);
+  EXPECT_GE(two->second.height, 4);
+  // Room for one line: orphan control moves all, so nothing fits and there is no split.
+  EXPECT_FALSE(table::split_row(row, lh + 2));
 }

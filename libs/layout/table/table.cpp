@@ -1,0 +1,250 @@
+#include "layout/table/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "layout/table/cell.h"
+#include "layout/table/widths.h"
+
+namespace folimo::layout::table {
+
+namespace {
+
+float finite0(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+float border_space(const std::optional<doc::Border>& b) {
+  return is_drawn(b) ? std::min(b->width, kMaxBorderSpace) : 0.0f;
+}
+
+bool empty_last_para(const doc::Cell& c) {
+  if (c.blocks.empty()) return false;
+  const doc::Paragraph* p = c.blocks.back()->para();
+  return p && p->text.empty();
+}
+
+struct CellBox {
+  std::vector<Placed> items;
+  float needed = 0, content = 0;
+  size_t first = 0, span = 1;
+  float x0 = 0, w = 0, left = 0, right = 0;
+  CellBorders borders;
+  std::optional<doc::Rgb> shading;
+  doc::VAlign valign = doc::VAlign::top;
+  doc::VMerge vmerge = doc::VMerge::none;
+  float top_space = 0;
+};
+
+}  // namespace
+
+TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, const std::vector<uint32_t>& path,
+                         float avail, size_t depth) {
+  static const doc::Document kBlank = doc::Document::make();
+  const doc::Document& d = ctx.doc ? *ctx.doc : kBlank;
+  Ctx local = ctx;
+  local.doc = &d;
+  TableLayout out;
+  std::optional<doc::TableStyleProps> style;
+  if (t.props.style) style = d.styles.table_style(*t.props.style);
+  auto [widths, width] = table_widths(local, t, style, avail, depth);
+  const size_t k = widths.size();
+  std::vector<float> xs(k + 1, 0);
+  for (size_t i = 0; i < k; ++i) xs[i + 1] = xs[i] + widths[i];
+  out.width = width;
+  const bool rtl = t.props.bidiVisual;
+  std::array<float, 4> margins = default_margins(d, t);
+  doc::Borders tb = table_borders(style, t.props);
+  float indent = t.props.indent.value_or(0);
+  float x = indent;
+  if (d.settings.compatMode >= 15) {
+    std::optional<doc::Border> start;
+    if (!t.rows.empty() && !t.rows[0].cells.empty() && t.rows[0].cells[0].props.borders &&
+        t.rows[0].cells[0].props.borders->left)
+      start = t.rows[0].cells[0].props.borders->left;
+    else
+      start = tb.left;
+    if (is_drawn(start)) x += std::min(start->width, 24.0f) / 2;
+  } else {
+    x -= first_cell_left_margin(d, t);
+  }
+  std::optional<doc::Align> align = t.props.align;
+  if (align == doc::Align::center)
+    x = (avail - width) / 2;
+  else if (align == doc::Align::right)
+    x = rtl ? 0 : avail - width;
+  else if (rtl)
+    x = avail - width - x;
+  out.x = x;
+
+  std::vector<std::pair<PartSet, CellText>> texts;
+  std::vector<std::pair<PartSet, RegionLook>> looks;
+  std::vector<std::vector<CellBox>> boxes(t.rows.size());
+  std::vector<float> heights(t.rows.size()), reserves(t.rows.size()), top_m(t.rows.size());
+  const size_t n = t.rows.size();
+
+  for (size_t r = 0; r < n; ++r) {
+    const doc::Row& row = t.rows[r];
+    float mt = 0, mb = 0;
+    for (const auto& c : row.cells) {
+      auto m = c.props.margins.value_or(margins);
+      if (!std::isnan(m[0])) mt = std::max(mt, m[0]);
+      if (!std::isnan(m[2])) mb = std::max(mb, m[2]);
+    }
+    top_m[r] = mt;
+    size_t col = 0;
+    float base = 0, max_inset = 0, bottom_border = 0;
+    bool all_hidden = !row.cells.empty();
+    for (size_t ci = 0; ci < row.cells.size(); ++ci) {
+      const doc::Cell& c = row.cells[ci];
+      CellBox bx;
+      bx.first = col;
+      bx.span = doc::effective_span(c.props);
+      col += bx.span;
+      PartSet set = region_set(t.props.look, r, n, bx.first, bx.span, k,
+                               style ? style->parts.bandSize : std::optional<uint32_t>{});
+      const CellText* text = nullptr;
+      RegionLook look;
+      if (style) {
+        auto it = std::find_if(texts.begin(), texts.end(), [&](const auto& e) { return e.first == set; });
+        if (it == texts.end()) {
+          texts.emplace_back(set, region_text(*style, set));
+          it = texts.end() - 1;
+        }
+        text = &it->second;
+        auto lt = std::find_if(looks.begin(), looks.end(), [&](const auto& e) { return e.first == set; });
+        if (lt == looks.end()) {
+          looks.emplace_back(set, region_look(style->parts, set));
+          lt = looks.end() - 1;
+        }
+        look = lt->second;
+      }
+      bx.shading = c.props.shading ? c.props.shading : look.fill;
+      bx.valign = c.props.valign.value_or(look.valign.value_or(doc::VAlign::top));
+      auto m = c.props.margins.value_or(margins);
+      bx.left = m[1];
+      bx.right = m[3];
+      if (rtl) std::swap(bx.left, bx.right);
+      float x0 = xs[std::min(bx.first, k)], x1 = xs[std::min(bx.first + bx.span, k)];
+      if (rtl) {
+        float a = std::max(width - x1, 0.0f), b = std::max(width - x0, 0.0f);
+        x0 = a;
+        x1 = b;
+      }
+      bx.x0 = x0;
+      bx.w = x1 - x0;
+      float cw = std::max(bx.w - bx.left - bx.right, kMinContentWidth);
+      bx.borders = cell_borders(c.props, row.props, look, tb, r, n, bx.first, bx.span, k);
+      bx.top_space = border_space(bx.borders.top);
+      float bottom_space = r + 1 == n ? border_space(bx.borders.bottom) : 0.0f;
+      bottom_border = std::max(bottom_border, bottom_space);
+      float inset = mt + mb + bx.top_space + bottom_space;
+      max_inset = std::max(max_inset, inset);
+      bx.vmerge = c.props.vmerge;
+      bool hidden = c.props.hideMark && empty_last_para(c);
+      if (c.props.vmerge != doc::VMerge::continue_ && !hidden) all_hidden = false;
+      if (c.props.vmerge == doc::VMerge::continue_) {
+        bx.needed = inset;
+      } else {
+        std::vector<uint32_t> cpath = path;
+        cpath.push_back(uint32_t(r));
+        cpath.push_back(uint32_t(ci));
+        // Turned text directions are laid out horizontally here.
+        BoxLayout box = layout_box(local, story, c.blocks, cpath, cw, true, text, depth);
+        float flow = hidden ? box.last_top : box.height;
+        bx.content = std::max(box.float_bottom, flow);
+        for (auto& item : box.items) item.translate(x0 + bx.left, mt + bx.top_space);
+        bx.items = std::move(box.items);
+        bx.needed = bx.content + inset;
+      }
+      if (c.props.vmerge != doc::VMerge::restart) base = std::max(base, bx.needed);
+      boxes[r].push_back(std::move(bx));
+    }
+    float h = base;
+    float rh = row.props.height.value_or(0);
+    if (rh > 0 && row.props.heightRule == doc::HeightRule::exact)
+      h = rh + mb;
+    else if (rh > 0)
+      h = std::max(base, rh + max_inset);
+    h = std::max(h, all_hidden ? 0.0f : kMinRowHeight);
+    heights[r] = h;
+    reserves[r] = mb + bottom_border;
+  }
+
+  // The last row a merge that starts at (r, first column) reaches.
+  auto merge_end = [&](size_t r, size_t first) {
+    size_t last = r;
+    for (size_t q = r + 1; q < n; ++q) {
+      bool cont = std::any_of(boxes[q].begin(), boxes[q].end(),
+                              [&](const CellBox& b) { return b.vmerge == doc::VMerge::continue_ && b.first == first; });
+      if (!cont) break;
+      last = q;
+    }
+    return last;
+  };
+  for (size_t r = 0; r < n; ++r)
+    for (const auto& bx : boxes[r]) {
+      if (bx.vmerge != doc::VMerge::restart) continue;
+      size_t last = merge_end(r, bx.first);
+      float sum = 0;
+      for (size_t q = r; q <= last; ++q) sum += heights[q];
+      if (sum < bx.needed) heights[last] += bx.needed - sum;
+    }
+
+  for (size_t r = 0; r < n; ++r) {
+    RowLayout rl;
+    rl.height = heights[r];
+    rl.bottom = reserves[r];
+    const doc::Row& row = t.rows[r];
+    bool exact = row.props.height.value_or(0) > 0 && row.props.heightRule == doc::HeightRule::exact;
+    for (size_t ci = 0; ci < boxes[r].size(); ++ci) {
+      CellBox& bx = boxes[r][ci];
+      bool covered = bx.vmerge == doc::VMerge::continue_;
+      float ch = heights[r];
+      if (bx.vmerge == doc::VMerge::restart)
+        for (size_t q = r + 1; q <= merge_end(r, bx.first); ++q) ch += heights[q];
+      CellPart part;
+      part.start = rl.items.size();
+      part.flows = !covered;
+      if (!covered && bx.shading) rl.items.push_back({Fill{{finite0(bx.x0), 0, bx.w, ch}, *bx.shading}});
+      float off = 0;
+      if (bx.valign == doc::VAlign::center) off = (ch - bx.needed) * 0.5f;
+      if (bx.valign == doc::VAlign::bottom) off = ch - bx.needed;
+      off = std::max(off, 0.0f);
+      for (auto& item : bx.items) {
+        item.translate(0, off);
+        rl.items.push_back(std::move(item));
+      }
+      float hl = is_drawn(bx.borders.left) ? bx.borders.left->width / 2 : 0;
+      float hr = is_drawn(bx.borders.right) ? bx.borders.right->width / 2 : 0;
+      float h = heights[r];
+      // In a right-to-left table the logical left border is drawn on the right edge.
+      auto left = rtl ? bx.borders.right : bx.borders.left;
+      auto right = rtl ? bx.borders.left : bx.borders.right;
+      if (!covered && is_drawn(bx.borders.top))
+        rl.items.push_back({Rule{bx.x0 - hl, 0, bx.x0 + bx.w + hr, 0, *bx.borders.top}});
+      bool continued = r + 1 < n && std::any_of(boxes[r + 1].begin(), boxes[r + 1].end(), [&](const CellBox& b) {
+                         return b.vmerge == doc::VMerge::continue_ && b.first == bx.first;
+                       });
+      if (!continued && is_drawn(bx.borders.bottom))
+        rl.items.push_back({Rule{bx.x0 - hl, h, bx.x0 + bx.w + hr, h, *bx.borders.bottom}});
+      if (is_drawn(left)) rl.items.push_back({Rule{bx.x0, 0, bx.x0, h, *left}});
+      if (is_drawn(right)) rl.items.push_back({Rule{bx.x0 + bx.w, 0, bx.x0 + bx.w, h, *right}});
+      CellMark mark;
+      mark.rect = {finite0(bx.x0), 0, std::max(finite0(bx.w), 0.0f), std::max(finite0(ch), 0.0f)};
+      mark.covered = covered;
+      mark.table = path;
+      mark.row = r;
+      mark.cell = ci;
+      mark.story = story;
+      mark.clip = exact && bx.needed > ch + 0.01f;
+      rl.items.push_back({mark});
+      part.content_bottom = off + top_m[r] + bx.top_space + bx.content;
+      part.end = rl.items.size();
+      rl.cells.push_back(part);
+    }
+    out.rows.push_back(std::move(rl));
+  }
+  return out;
+}
+
+}  // namespace folimo::layout::table
