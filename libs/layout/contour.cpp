@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/siphash.h"
+#include "doc/wrap.h"
 #include "fmt/format.h"
 #include "fonts/text.h"
 
@@ -109,6 +110,42 @@ std::vector<std::pair<float, float>> Contour::occupied(float top, float bottom) 
   }
   if (!through && out.size() > 1) return {{out.front().first, out.back().second}};
   return out;
+}
+
+std::optional<UnitOutline> wrap_outline(const doc::InlineObject& obj) {
+  const doc::Float* f = obj.float_of();
+  if (!f || (f->wrap != doc::Wrap::tight && f->wrap != doc::Wrap::through)) return std::nullopt;
+  if (f->wrapPolygon) {
+    std::vector<Point> pts;
+    for (const auto& p : (*f->wrapPolygon)->points) {
+      if (pts.size() >= kMaxContourPoints) break;
+      pts.emplace_back(float(p[0]) / float(doc::kWrapUnit), float(p[1]) / float(doc::kWrapUnit));
+    }
+    return std::make_shared<const std::vector<Point>>(std::move(pts));
+  }
+  if (const auto* s = obj.as<doc::obj::Shape>()) {
+    auto pts = doc::wrap::shape_outline(s->kind, s->extra.corner, s->w, s->h);
+    if (!pts) return std::nullopt;
+    return std::make_shared<const std::vector<Point>>(std::move(*pts));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::tuple<Point, Point, Contour>> contour_area(float x, float y, float w, float h, const doc::Float& f,
+                                                              const std::vector<Point>& unit) {
+  float angle = std::isfinite(f.rot) ? std::fmod(f.rot, 360.0f) : 0.0f;
+  if (angle < 0) angle += 360;
+  if (!(angle >= 0 && angle < 360)) angle = 0;
+  float rad = angle * 0.017453292f;
+  float c = std::cos(rad), s = std::sin(rad);
+  float cx = x + w * 0.5f, cy = y + h * 0.5f;
+  float fx = f.flipH ? -1.0f : 1.0f, fy = f.flipV ? -1.0f : 1.0f;
+  std::vector<Point> pts;
+  for (size_t i = 0; i < unit.size() && i < kMaxContourPoints; ++i) {
+    float dx = unit[i].first * w + x - cx, dy = unit[i].second * h + y - cy;
+    pts.emplace_back(cx + c * fx * dx - s * fy * dy, cy + s * fx * dx + c * fy * dy);
+  }
+  return Contour::make(pts, f.wrap == doc::Wrap::through, f.dist, f.distTop, f.distBottom);
 }
 
 std::string Contour::text() const { return fmt::format("Contour#{:x}", id); }

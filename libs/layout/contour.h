@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "doc/para.h"
+
 namespace folimo::layout::contour {
 
 using Point = std::pair<float, float>;
@@ -35,5 +37,17 @@ struct Contour {
   // "Contour#<id in hex>".
   std::string text() const;
 };
+
+using UnitOutline = std::shared_ptr<const std::vector<Point>>;
+
+// The unit outline (fractions of the object's box) of a floating object that
+// wraps tightly or through: its wrap polygon, else its preset shape's outline.
+// Pictures are not decoded yet, so a picture without a polygon has none and
+// wraps by its rectangle.
+std::optional<UnitOutline> wrap_outline(const doc::InlineObject& obj);
+// A unit outline placed in the object's rectangle with its rotation and
+// flips, padded by the float's distances: (origin, size, contour).
+std::optional<std::tuple<Point, Point, Contour>> contour_area(float x, float y, float w, float h, const doc::Float& f,
+                                                              const std::vector<Point>& unit);
 
 }  // namespace folimo::layout::contour

@@ -196,3 +196,19 @@ TEST(SplitRow, LinesMoveWithWidowAndOrphanControl) {
   // Room for one line: orphan control moves all, so nothing fits and there is no split.
   EXPECT_FALSE(table::split_row(row, lh + 2));
 }
+
+TEST(Contour, WrapOutlineAndPlacement) {
+  folimo::doc::obj::Image img;
+  img.float_.wrap = folimo::doc::Wrap::square;
+  img.float_.wrapPolygon = folimo::base::Shared<folimo::doc::WrapPolygon>(
+      folimo::doc::WrapPolygon{false, {{0, 0}, {21600, 0}, {10800, 21600}}});
+  folimo::doc::InlineObject obj{img};
+  EXPECT_FALSE(contour::wrap_outline(obj));
+  obj.as<folimo::doc::obj::Image>()->float_.wrap = folimo::doc::Wrap::tight;
+  auto unit = contour::wrap_outline(obj);
+  ASSERT_TRUE(unit);
+  auto placed = contour::contour_area(100, 100, 200, 100, obj.as<folimo::doc::obj::Image>()->float_, **unit);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(std::get<0>(*placed), (contour::Point{100, 100}));
+  EXPECT_EQ(std::get<2>(*placed).points[2], (contour::Point{100, 100}));
+}
