@@ -173,8 +173,8 @@ FontDefinitions font_definitions_language(bool chinese, bool korean, bool system
     const char* name;
     const char* file;
   };
-  for (Embedded e : {Embedded{"Inter", "Inter-Regular.otf"}, Embedded{"InterMedium", "Inter-Medium.otf"},
-                     Embedded{"InterSemiBold", "Inter-SemiBold.otf"}, Embedded{"SourceSans", "SourceSans3-Regular.ttf"},
+  for (Embedded e : {Embedded{"Inter", "Inter-Regular.ttf"}, Embedded{"InterMedium", "Inter-Medium.ttf"},
+                     Embedded{"InterSemiBold", "Inter-SemiBold.ttf"}, Embedded{"SourceSans", "SourceSans3-Regular.ttf"},
                      Embedded{"Mono", "JetBrainsMono-Regular.ttf"}}) {
     if (auto bytes = read_font(e.file)) defs.font_data[e.name] = FontData{bytes, 0, {}};
   }

@@ -29,7 +29,7 @@ constexpr uint32_t kMaxScanFaces = 256;
 constexpr const char* kBuiltinFiles[] = {
     "SourceSans3-Regular.ttf",   "SourceSans3-Semibold.ttf", "SourceSans3-Bold.ttf",      "SourceSans3-It.ttf",
     "SourceSerif4-Regular.ttf",  "SourceSerif4-It.ttf",      "SourceSerif4-Semibold.ttf", "SourceSerif4-Bold.ttf",
-    "SourceSerif4-BoldIt.ttf",   "Inter-Regular.otf",        "Inter-Medium.otf",          "Inter-SemiBold.otf",
+    "SourceSerif4-BoldIt.ttf",   "Inter-Regular.ttf",        "Inter-Medium.ttf",          "Inter-SemiBold.ttf",
     "JetBrainsMono-Regular.ttf",
 };
 

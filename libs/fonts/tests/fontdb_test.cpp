@@ -28,9 +28,7 @@ TEST(BuiltinFaces, ThirteenFacesInOrderWithTheirNames) {
   ASSERT_EQ(faces.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(faces[i]->family, want[i].first) << i;
-    // The packaged Inter names its semibold face "Semi Bold"; both spellings
-    // have the same normal form, which is what lookups compare.
-    EXPECT_EQ(norm(faces[i]->style), norm(want[i].second)) << i;
+    EXPECT_EQ(faces[i]->style, want[i].second) << i;
   }
   EXPECT_EQ(faces[0]->data->size(), 431196u);
   EXPECT_FALSE(faces[0]->italic);
@@ -145,7 +143,7 @@ TEST(Catalog, LoadsFamiliesOnDemandAndKeepsFirstCopies) {
   EXPECT_EQ(db.face_count(), builtins + 2);
   EXPECT_EQ(db.add_fonts({read_file(system_font("DejaVuSans.ttf")), read_file(system_font("DejaVuSans.ttf"))}), 0u);
   EXPECT_EQ(db.add_fonts({read_file(system_font("DejaVuSerif.ttf")), read_file(system_font("DejaVuSerif.ttf"))}), 1u);
-  EXPECT_EQ(db.add_fonts({read_file(fs::path(FOLIMO_DATA_DIR) / "fonts" / "Inter-Regular.otf")}), 0u);
+  EXPECT_EQ(db.add_fonts({read_file(fs::path(FOLIMO_DATA_DIR) / "fonts" / "Inter-Regular.ttf")}), 0u);
   EXPECT_EQ(db.add_fonts({{1, 2, 3}}), 0u);
 }
 

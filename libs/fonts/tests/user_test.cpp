@@ -57,7 +57,7 @@ TEST(DecodeFontFile, WebFontsDecodeToTheirFonts) {
 }
 
 TEST(FileNames, StoredUniqueAndRecognised) {
-  auto otf = read_file(fs::path(FOLIMO_DATA_DIR) / "fonts" / "Inter-Regular.otf");
+  auto otf = read_file("/usr/share/fonts/opentype/inter/Inter-Regular.otf");
   auto ttf = read_file(system_font("DejaVuSans.ttf"));
   EXPECT_EQ(stored_name("C:\\Fonts\\My Font!.woff2", otf), "My Font_.otf");
   EXPECT_EQ(stored_name("-bold.ttf", ttf), "font-bold.ttf");
@@ -112,7 +112,7 @@ TEST(UserFonts, InstallStoreAndRemove) {
   auto again = db.install_font("copy.ttf", read_file(system_font("DejaVuSerif.ttf")));
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message(), "already available: DejaVu Serif");
-  auto inter = db.install_font("i.otf", read_file(fs::path(FOLIMO_DATA_DIR) / "fonts" / "Inter-Regular.otf"));
+  auto inter = db.install_font("i.ttf", read_file(fs::path(FOLIMO_DATA_DIR) / "fonts" / "Inter-Regular.ttf"));
   ASSERT_FALSE(inter);
   EXPECT_EQ(inter.error().message(), "already available: Inter");
 
