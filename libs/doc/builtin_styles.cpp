@@ -1,6 +1,7 @@
 // The built-in style sheet and the default style gallery.
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "doc/styles.h"
 
 namespace folimo::doc {
@@ -318,7 +319,7 @@ void StyleSheet::add_default_gallery() {
     Style* match = get_mut(bs.id);
     if (!match)
       for (auto& s : styles)
-        if (ascii_iequals(s.name, bs.name)) {
+        if (base::eq_ignore_ascii_case(s.name, bs.name)) {
           match = &s;
           break;
         }

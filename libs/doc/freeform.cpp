@@ -1,4 +1,5 @@
 #include "doc/freeform.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ float scale_of(float frame, float own) {
 
 std::optional<InkTool> ink_tool_parse(std::string_view name) {
   for (const auto& [v, t] : EnumText<InkTool>::items)
-    if (ascii_iequals(name, t)) return v;
+    if (base::eq_ignore_ascii_case(name, t)) return v;
   return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "doc/props.h"
+#include "base/text.h"
 
 namespace folimo::doc {
 
@@ -32,7 +33,7 @@ namespace folimo::doc {
 // clang-format on
 
 std::optional<TextColor> TextColor::parse(std::string_view s) {
-  if (ascii_iequals(s, "auto") || ascii_iequals(s, "automatic")) return TextColor::Auto();
+  if (base::eq_ignore_ascii_case(s, "auto") || base::eq_ignore_ascii_case(s, "automatic")) return TextColor::Auto();
   if (auto c = Rgb::parse(s)) return TextColor::of(*c);
   return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "doc/styles.h"
+#include "base/text.h"
 
 #include <unicode/uchar.h>
 
@@ -193,7 +194,7 @@ const Style* StyleSheet::get(std::string_view id) const {
 const Style* StyleSheet::find(std::string_view key) const {
   if (auto* s = get(key)) return s;
   for (const auto& s : styles)
-    if (ascii_iequals(s.name, key)) return &s;
+    if (base::eq_ignore_ascii_case(s.name, key)) return &s;
   return nullptr;
 }
 

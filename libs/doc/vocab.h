@@ -34,8 +34,6 @@ constexpr std::optional<E> enum_parse(std::string_view s) {
 // ASCII-case-insensitive comparison after trimming ASCII white space, the
 // rule for identifiers that commands pass.
 bool id_equals(std::string_view given, std::string_view name);
-std::string_view trim_ascii(std::string_view s);
-bool ascii_iequals(std::string_view a, std::string_view b);
 
 // Identifier lookup through an enumeration's table (trimmed, ASCII case ignored).
 template <class E>

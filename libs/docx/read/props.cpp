@@ -1,4 +1,5 @@
 #include "docx/read/props.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +133,7 @@ std::optional<doc::TextColor> text_color(const PropCtx& ctx, const El& el) {
   if (auto t = ctx.theme_color(el, "w:themeColor", "w:themeTint", "w:themeShade")) return doc::TextColor::of(*t);
   auto v = el.attr("w:val");
   if (!v) return std::nullopt;
-  if (v->size() == 4 && (doc::ascii_iequals(*v, "auto"))) return doc::TextColor::Auto();
+  if (v->size() == 4 && (base::eq_ignore_ascii_case(*v, "auto"))) return doc::TextColor::Auto();
   if (auto c = Rgb::parse(*v)) return doc::TextColor::of(*c);
   return std::nullopt;
 }
