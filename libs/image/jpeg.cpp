@@ -1,5 +1,7 @@
 // JPEG through libjpeg-turbo. Its errors longjmp back here; every C++ object
 // lives in the caller's frame so that the jump skips no destructor.
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 
@@ -31,9 +33,12 @@ struct State {
 
 // Each step returns false after a libjpeg error (its text in s.err.text);
 // they hold no C++ object that the jump could skip.
-bool read_header(std::span<const uint8_t> bytes, State& s) {
+bool read_header(std::span<const uint8_t> bytes, uint64_t max_bytes, State& s) {
   if (setjmp(s.err.jump)) return false;
   jpeg_create_decompress(&s.cinfo);
+  // Progressive pictures keep every coefficient in memory; without a backing
+  // store, going past this fails instead of allocating more.
+  s.cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(max_bytes, LONG_MAX));
   jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&s.cinfo, TRUE);
   s.cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
@@ -70,7 +75,7 @@ bool read_pixels(State& s, uint8_t* pixels, uint32_t width) {
 }
 
 std::optional<Error> run(std::span<const uint8_t> bytes, const Limits& limits, Image& out, State& s) {
-  if (!read_header(bytes, s)) return corrupt(s.err.text);
+  if (!read_header(bytes, limits.max_bytes, s)) return corrupt(s.err.text);
   if (auto e = allocate(out, s.cinfo.image_width, s.cinfo.image_height, limits)) return e;
   if (!start(s)) return corrupt(s.err.text);
   if (s.cinfo.output_width != out.width || s.cinfo.output_height != out.height || s.cinfo.output_components != 4)

@@ -38,7 +38,7 @@ Bytes png_bytes(const uint8_t* rgba, uint32_t w, uint32_t h, uint32_t format = P
   return out;
 }
 
-Bytes jpeg_bytes(uint32_t w, uint32_t h) {
+Bytes jpeg_bytes(uint32_t w, uint32_t h, bool cmyk = false) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -48,12 +48,12 @@ Bytes jpeg_bytes(uint32_t w, uint32_t h) {
   jpeg_mem_dest(&c, &buf, &size);
   c.image_width = w;
   c.image_height = h;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
+  c.input_components = cmyk ? 4 : 3;
+  c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&c);  // writes the Adobe marker for CMYK: ink stored inverted
   jpeg_set_quality(&c, 100, TRUE);
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(w * 3, 200);
+  std::vector<uint8_t> row(w * (cmyk ? 4 : 3), 200);
   while (c.next_scanline < h) {
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
@@ -200,6 +200,12 @@ TEST(Image, DecodesEachFormatToStraightRgba) {
   EXPECT_NEAR(jpeg->rgba[0], 200, 2);
   EXPECT_EQ(jpeg->rgba[3], 255);
 
+  // Inverted CMYK 200 (22% of each ink): 200 * 200 / 255 = 156 in each channel.
+  auto cmyk = decode(jpeg_bytes(4, 4, true));
+  ASSERT_TRUE(cmyk) << cmyk.error().message();
+  EXPECT_NEAR(cmyk->rgba[0], 156, 3);
+  EXPECT_EQ(cmyk->rgba[3], 255);
+
   for (bool interlace : {false, true}) {
     auto gif = decode(gif_bytes(interlace));
     ASSERT_TRUE(gif) << gif.error().message();
@@ -336,6 +342,13 @@ TEST(Image, RefusesOversizedDimensionsBeforeAllocating) {
   auto wide = decode(bmp_bytes(24, 0, {}, Bytes(16, 0), 70000, 1));
   ASSERT_FALSE(wide);
   EXPECT_EQ(wide.error().kind, ErrorKind::too_large);
+
+  // A GIF whose logical screen is 65535 x 65535 (17 GB of pixels).
+  Bytes gif = gif_bytes(false);
+  for (size_t i = 6; i < 10; ++i) gif[i] = 0xff;
+  auto huge = decode(gif);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().kind, ErrorKind::too_large);
 
   // Caller limits: sides and bytes.
   auto small = decode(png_bytes(kPixels, 3, 2), Limits{2, 100, kMaxDecodedBytes});
