@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "fmt/format.h"
@@ -93,6 +94,8 @@ std::expected<Image, Error> decode(std::span<const uint8_t> bytes, const Limits&
     }
   } catch (const std::bad_alloc&) {
     err = Error{ErrorKind::too_large, "out of memory"};
+  } catch (const std::exception& e) {
+    err = Error{ErrorKind::corrupt, e.what()};
   }
   if (err) return std::unexpected(std::move(*err));
   return out;
