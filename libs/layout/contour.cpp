@@ -1,12 +1,15 @@
 #include "layout/contour.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#include "base/num.h"
 #include "base/siphash.h"
 #include "doc/wrap.h"
 #include "fmt/format.h"
 #include "fonts/text.h"
+#include "image/image.h"
 
 namespace folimo::layout::contour {
 
@@ -112,7 +115,81 @@ std::vector<std::pair<float, float>> Contour::occupied(float top, float bottom) 
   return out;
 }
 
-std::optional<UnitOutline> wrap_outline(const doc::InlineObject& obj) {
+namespace {
+// Pictures larger than this are not scanned for an outline.
+constexpr uint32_t kMaxOutlineSide = 8192;
+// The longer side of the cropped picture has at most this many grid cells.
+constexpr uint32_t kOutlineCells = 48;
+constexpr uint8_t kOpaqueAlpha = 128;
+
+uint32_t trunc_u32(float v) { return base::sat_cast<uint32_t>(v); }
+float crop_fraction(float v) { return std::clamp(finite_or_zero(v), 0.0f, 1.0f); }
+uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+}  // namespace
+
+std::optional<UnitOutline> picture_outline(std::span<const uint8_t> bytes, const std::array<float, 4>& crop) {
+  auto format = image::guess_format(bytes);
+  if (!format || *format == image::Format::jpeg) return std::nullopt;  // JPEG has no transparency
+  auto img = image::decode(bytes, image::Limits{kMaxOutlineSide, kMaxOutlineSide, image::kMaxDecodedBytes});
+  if (!img || !img->alpha) return std::nullopt;
+  const uint32_t W = img->width, H = img->height;
+  const float left = crop_fraction(crop[0]), top = crop_fraction(crop[1]);
+  const float right = crop_fraction(crop[2]), bottom = crop_fraction(crop[3]);
+  auto span_of = [](float lo, float hi, uint32_t n) {
+    uint32_t a = std::min(n, trunc_u32(lo * float(n)));
+    uint32_t b = trunc_u32((1 - hi) * float(n));
+    if (b < a) b = trunc_u32(lo * float(n));
+    return std::pair{a, std::min(b, n)};
+  };
+  auto [x0, x1] = span_of(left, right, W);
+  auto [y0, y1] = span_of(top, bottom, H);
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  const uint32_t cw = x1 - x0, ch = y1 - y0;
+  const uint32_t step = std::max(1u, (std::max(cw, ch) + kOutlineCells - 1) / kOutlineCells);
+  const uint32_t cols = (cw + step - 1) / step, rows = (ch + step - 1) / step;
+  const uint32_t sub = std::max(1u, step / 8);
+  const image::Image& pic = *img;
+  auto opaque = [&](uint32_t k, uint32_t i) {
+    uint32_t px0 = x0 + k * step, px1 = std::min(x1, x0 + (k + 1) * step);
+    uint32_t py0 = y0 + i * step, py1 = std::min(y1, y0 + (i + 1) * step);
+    for (uint32_t py = py0; py < py1; py += sub)
+      for (uint32_t px = px0; px < px1; px += sub)
+        if (px < W && py < H && pic.rgba[(size_t(py) * W + px) * 4 + 3] >= kOpaqueAlpha) return true;
+    return false;
+  };
+  auto pts = doc::wrap::alpha_outline(cols, rows, opaque);
+  if (!pts) return std::nullopt;
+  const float sx = float(cols * step) / float(cw), sy = float(rows * step) / float(ch);
+  for (auto& [x, y] : *pts) {
+    x = std::min(1.0f, x * sx);
+    y = std::min(1.0f, y * sy);
+  }
+  return std::make_shared<const std::vector<Point>>(std::move(*pts));
+}
+
+uint64_t OutlineCache::content_hash(const std::shared_ptr<const doc::Bytes>& bytes) {
+  if (auto it = hashes_.find(bytes); it != hashes_.end()) return it->second;
+  base::SipHasher13 h;
+  h.write(bytes->data(), bytes->size());
+  uint64_t v = h.finish();
+  if (hashes_.size() >= kMaxEntries) hashes_.clear();
+  hashes_.emplace(bytes, v);
+  return v;
+}
+
+std::optional<UnitOutline> OutlineCache::picture(const std::string& media,
+                                                 const std::shared_ptr<const doc::Bytes>& bytes,
+                                                 const std::array<float, 4>& crop) {
+  if (!bytes) return std::nullopt;
+  Key key{media, content_hash(bytes), bytes->size(), {bits(crop[0]), bits(crop[1]), bits(crop[2]), bits(crop[3])}};
+  if (auto it = entries_.find(key); it != entries_.end()) return it->second;
+  if (entries_.size() >= kMaxEntries) entries_.clear();
+  auto outline = picture_outline(*bytes, crop);
+  entries_.emplace(std::move(key), outline);
+  return outline;
+}
+
+std::optional<UnitOutline> wrap_outline(const doc::InlineObject& obj, const doc::Document& doc, OutlineCache& cache) {
   const doc::Float* f = obj.float_of();
   if (!f || (f->wrap != doc::Wrap::tight && f->wrap != doc::Wrap::through)) return std::nullopt;
   if (f->wrapPolygon) {
@@ -127,6 +204,11 @@ std::optional<UnitOutline> wrap_outline(const doc::InlineObject& obj) {
     auto pts = doc::wrap::shape_outline(s->kind, s->extra.corner, s->w, s->h);
     if (!pts) return std::nullopt;
     return std::make_shared<const std::vector<Point>>(std::move(*pts));
+  }
+  if (const auto* img = obj.as<doc::obj::Image>()) {
+    auto it = doc.media.find(img->media);
+    if (it == doc.media.end()) return std::nullopt;
+    return cache.picture(img->media, it->second, img->crop);
   }
   return std::nullopt;
 }

@@ -203,9 +203,11 @@ TEST(Contour, WrapOutlineAndPlacement) {
   img.float_.wrapPolygon = folimo::base::Shared<folimo::doc::WrapPolygon>(
       folimo::doc::WrapPolygon{false, {{0, 0}, {21600, 0}, {10800, 21600}}});
   folimo::doc::InlineObject obj{img};
-  EXPECT_FALSE(contour::wrap_outline(obj));
+  folimo::doc::Document doc;
+  contour::OutlineCache cache;
+  EXPECT_FALSE(contour::wrap_outline(obj, doc, cache));
   obj.as<folimo::doc::obj::Image>()->float_.wrap = folimo::doc::Wrap::tight;
-  auto unit = contour::wrap_outline(obj);
+  auto unit = contour::wrap_outline(obj, doc, cache);
   ASSERT_TRUE(unit);
   auto placed = contour::contour_area(100, 100, 200, 100, obj.as<folimo::doc::obj::Image>()->float_, **unit);
   ASSERT_TRUE(placed);
