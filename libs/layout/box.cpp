@@ -1,6 +1,7 @@
 #include "layout/box.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "layout/para/layout.h"
 #include "layout/table/table.h"
@@ -22,6 +23,37 @@ void Placed::translate(float dx, float dy) {
         } else {
           item.rect[0] += dx;
           item.rect[1] += dy;
+        }
+      },
+      v);
+}
+
+void Placed::turn(uint8_t dir, float ox, float oy) {
+  if (dir != 1 && dir != 2) {
+    translate(ox, oy);
+    return;
+  }
+  auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  auto point = [&](float& x, float& y) {
+    float px = x, py = y;
+    x = fin(dir == 1 ? ox - py : ox + py);
+    y = fin(dir == 1 ? oy + px : oy - px);
+  };
+  std::visit(
+      [&](auto& item) {
+        using T = std::decay_t<decltype(item)>;
+        if constexpr (std::is_same_v<T, Lines>) {
+          point(item.x, item.y);
+          item.turn = dir;
+        } else if constexpr (std::is_same_v<T, Rule>) {
+          point(item.x0, item.y0);
+          point(item.x1, item.y1);
+        } else {
+          auto& [x, y, w, h] = item.rect;
+          // Turned as a box: width and height exchange.
+          float nx = dir == 1 ? ox - y - h : ox + y;
+          float ny = dir == 1 ? oy + x : oy - x - w;
+          item.rect = {fin(nx), fin(ny), fin(h), fin(w)};
         }
       },
       v);

@@ -58,6 +58,9 @@ struct Placed {
   std::variant<Lines, Fill, Rule, CellMark> v;
   // Moves the item by an offset.
   void translate(float dx, float dy);
+  // A quarter turn about an origin: 0 only moves by the origin; 1 ("down")
+  // maps (x, y) to (ox - y, oy + x); 2 ("up") maps it to (ox + y, oy - x).
+  void turn(uint8_t dir, float ox, float oy);
 };
 
 // The context of one layout pass.

@@ -23,6 +23,47 @@ bool empty_last_para(const doc::Cell& c) {
   return p && p->text.empty();
 }
 
+// The length of a turned cell's lines when nothing fixes it.
+constexpr float kTurnedMeasure = 648;
+constexpr float kMaxTurnedLength = 1584;
+
+uint8_t turn_of(doc::TextDirection d) {
+  return d == doc::TextDirection::down ? 1 : d == doc::TextDirection::up ? 2 : 0;
+}
+
+// The widest laid-out line among the paragraphs of a box, with its indents.
+float widest_line(const std::vector<Placed>& items) {
+  float widest = 0;
+  for (const auto& item : items) {
+    const auto* l = std::get_if<Lines>(&item.v);
+    if (!l || !l->para) continue;
+    const para::ParaLayout& pl = *l->para;
+    float ind = std::max(pl.rp.indentLeft, 0.0f) + std::max(pl.rp.indentRight, 0.0f) +
+                std::max(pl.rp.indentFirst, 0.0f) + std::max(l->x, 0.0f);
+    for (size_t i = l->l0; i < l->l1 && i < pl.lines.size(); ++i) {
+      const para::Line& ln = pl.lines[i];
+      auto spans = ln.spans(ln.c0, ln.c1);
+      if (spans.empty()) continue;
+      float w = spans.back().second - spans.front().first;
+      if (ln.hyphen) w += ln.hyphen->adv;
+      if (std::isfinite(w)) widest = std::max(widest, w + ind);
+    }
+  }
+  return widest;
+}
+
+// A turned cell's content laid out at a line length: what it needs across.
+struct TurnedBox {
+  std::vector<Placed> items;
+  float depth = 0;
+};
+
+TurnedBox layout_turned(Ctx& ctx, doc::StoryRef story, const doc::Blocks& blocks, const std::vector<uint32_t>& path,
+                        float length, const CellText* text, size_t depth) {
+  BoxLayout box = layout_box(ctx, story, blocks, path, length, true, text, depth);
+  return {std::move(box.items), std::max(box.float_bottom, box.height)};
+}
+
 struct CellBox {
   std::vector<Placed> items;
   float needed = 0, content = 0;
@@ -33,6 +74,13 @@ struct CellBox {
   doc::VAlign valign = doc::VAlign::top;
   doc::VMerge vmerge = doc::VMerge::none;
   float top_space = 0;
+  float inset = 0;
+  uint8_t turn = 0;
+  // A turned cell: its line length, depth across, and what laying it out
+  // again needs.
+  float length = 0, depth = 0;
+  std::vector<uint32_t> path;
+  std::optional<CellText> text;
 };
 
 }  // namespace
@@ -142,13 +190,34 @@ TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, con
       bx.vmerge = c.props.vmerge;
       bool hidden = c.props.hideMark && empty_last_para(c);
       if (c.props.vmerge != doc::VMerge::continue_ && !hidden) all_hidden = false;
+      bx.inset = inset;
+      bx.turn = turn_of(c.props.textDirection);
       if (c.props.vmerge == doc::VMerge::continue_) {
         bx.needed = inset;
+      } else if (bx.turn != 0) {
+        bx.path = path;
+        bx.path.push_back(uint32_t(r));
+        bx.path.push_back(uint32_t(ci));
+        if (text) bx.text = *text;
+        const CellText* ct = bx.text ? &*bx.text : nullptr;
+        float rh = row.props.height.value_or(0);
+        if (rh > 0 && row.props.heightRule == doc::HeightRule::exact) {
+          bx.length = std::clamp(rh + mb - inset, kMinContentWidth, kMaxTurnedLength);
+        } else {
+          // Measuring leaves the context as it was.
+          Ctx probe = local;
+          TurnedBox m = layout_turned(probe, story, c.blocks, bx.path, kTurnedMeasure, ct, depth);
+          bx.length = std::clamp(widest_line(m.items) + 0.5f, kMinContentWidth, kTurnedMeasure);
+        }
+        TurnedBox tb2 = layout_turned(local, story, c.blocks, bx.path, bx.length, ct, depth);
+        bx.items = std::move(tb2.items);
+        bx.depth = tb2.depth;
+        bx.content = bx.length;
+        bx.needed = bx.content + inset;
       } else {
         std::vector<uint32_t> cpath = path;
         cpath.push_back(uint32_t(r));
         cpath.push_back(uint32_t(ci));
-        // Turned text directions are laid out horizontally here.
         BoxLayout box = layout_box(local, story, c.blocks, cpath, cw, true, text, depth);
         float flow = hidden ? box.last_top : box.height;
         bx.content = std::max(box.float_bottom, flow);
@@ -204,16 +273,33 @@ TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, con
         for (size_t q = r + 1; q <= merge_end(r, bx.first); ++q) ch += heights[q];
       CellPart part;
       part.start = rl.items.size();
-      part.flows = !covered;
+      part.flows = !covered && bx.turn == 0;
       if (!covered && bx.shading) rl.items.push_back({Fill{{finite0(bx.x0), 0, bx.w, ch}, *bx.shading}});
       float off = 0;
-      if (bx.valign == doc::VAlign::center) off = (ch - bx.needed) * 0.5f;
-      if (bx.valign == doc::VAlign::bottom) off = ch - bx.needed;
-      off = std::max(off, 0.0f);
-      for (auto& item : bx.items) {
-        item.translate(0, off);
-        rl.items.push_back(std::move(item));
+      auto along = [&](float space) {
+        float f = bx.valign == doc::VAlign::center ? 0.5f : bx.valign == doc::VAlign::bottom ? 1.0f : 0.0f;
+        return std::max(space * f, 0.0f);
+      };
+      if (bx.turn == 0) {
+        off = along(ch - bx.needed);
+        for (auto& item : bx.items) item.translate(0, off);
+      } else if (!covered) {
+        float len = std::clamp(ch - bx.inset, kMinContentWidth, kMaxTurnedLength);
+        if (std::fabs(len - bx.length) > 0.01f) {
+          TurnedBox again = layout_turned(local, story, t.rows[r].cells[ci].blocks, bx.path, len,
+                                          bx.text ? &*bx.text : nullptr, depth);
+          bx.items = std::move(again.items);
+          bx.depth = again.depth;
+          bx.length = len;
+        }
+        float room = std::max(bx.w - bx.left - bx.right, 0.0f);
+        float across = along(room - bx.depth);
+        float top = top_m[r] + bx.top_space;
+        float ox = bx.turn == 2 ? bx.x0 + bx.left + across : bx.x0 + bx.left + room - across;
+        float oy = bx.turn == 2 ? bx.length + top : top;
+        for (auto& item : bx.items) item.turn(bx.turn, ox, oy);
       }
+      for (auto& item : bx.items) rl.items.push_back(std::move(item));
       float hl = is_drawn(bx.borders.left) ? bx.borders.left->width / 2 : 0;
       float hr = is_drawn(bx.borders.right) ? bx.borders.right->width / 2 : 0;
       float h = heights[r];
