@@ -49,7 +49,9 @@ endfunction()
 # Warnings on, and kept at zero in our code.
 function(folimo_warnings target)
   # -Wrestrict: g++ 12 reports false positives in std::string concatenation at -O2 and above.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-restrict)
+  # -Wmaybe-uninitialized: at -O3 it misfires on std::optional; the test build keeps it.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-restrict
+                         $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
   if(FOLIMO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
