@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QRegion>
 #include <QTextLayout>
 #include <cmath>
 #include <optional>
@@ -252,6 +253,32 @@ void paint_shapes(QPainter& painter, const Context& ctx, const std::vector<Clipp
   }
   d.flush_text();
   painter.restore();
+}
+
+void paint_frame(QPainter& painter, const Context& ctx, const std::vector<ClippedShape>& shapes, float ppp,
+                 const QRect& area, Color32 background) {
+  // Panels usually cover the whole window with opaque fills; the background
+  // goes only where they leave whole pixels bare, rather than under them.
+  // Worked out in device pixels, so only where points are device pixels.
+  QRegion bare(area);
+  const QTransform& t = painter.deviceTransform();
+  bool whole =
+      ppp == 1 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+  if (whole) {
+    for (const auto& cs : shapes) {
+      const auto* r = std::get_if<shape::RectShape>(&cs.shape);
+      if (!r || r->fill.a != 255 || r->rounding > 0 || !r->stroke.is_none()) continue;
+      Rect c = r->rect.intersect(cs.clip);
+      if (!finite(c)) continue;
+      // Edge pixels are antialiased and let the background through.
+      int x0 = static_cast<int>(std::ceil(c.min.x)), y0 = static_cast<int>(std::ceil(c.min.y));
+      int x1 = static_cast<int>(std::floor(c.max.x)), y1 = static_cast<int>(std::floor(c.max.y));
+      if (x0 < x1 && y0 < y1) bare -= QRect(x0, y0, x1 - x0, y1 - y0);
+    }
+  }
+  QColor bg = to_qcolor(background);
+  for (const QRect& r : bare) painter.fillRect(r, bg);
+  paint_shapes(painter, ctx, shapes, ppp);
 }
 
 QImage render_to_image(const Context& ctx, const FullOutput& out, Vec2 size, Color32 background) {

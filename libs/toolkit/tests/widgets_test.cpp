@@ -110,3 +110,28 @@ TEST_F(ToolkitTest, BatchedPaintingMatchesShapeByShape) {
       if (qGray(batched.pixel(x, y)) < 128) ++dark;
   EXPECT_GT(dark, 500);
 }
+
+// Skipping the background under opaque panels must not show in the image,
+// also where a panel's edge falls inside a pixel.
+TEST_F(ToolkitTest, FramePaintedOverBackgroundAsFilledFirst) {
+  auto build = [&](Context& c) {
+    side_panel(c, "side", true, 120.5f, [&](Ui& ui) { ui.label("Side"); });
+    central_panel(c, [&](Ui& ui) { ui.button("Go"); });
+  };
+  ctx.run(input_at(), build);
+  FullOutput out = ctx.run(input_at(), build);
+  QImage full(400, 300, QImage::Format_RGB32), bare(400, 300, QImage::Format_RGB32);
+  full.fill(Qt::red);
+  bare.fill(Qt::red);
+  Color32 bg = Color32::rgb(20, 200, 20);
+  {
+    QPainter p(&full);
+    p.fillRect(full.rect(), to_qcolor(bg));
+    paint_shapes(p, ctx, out.shapes, 1.0f);
+  }
+  {
+    QPainter p(&bare);
+    paint_frame(p, ctx, out.shapes, 1.0f, bare.rect(), bg);
+  }
+  EXPECT_EQ(full, bare);
+}
