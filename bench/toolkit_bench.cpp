@@ -67,9 +67,9 @@ void frame(benchmark::State& state, bool arabic, bool paint) {
     FullOutput out = ctx.run(input(), fn);
     shapes = out.shapes.size();
     if (paint) {
-      img.fill(Qt::white);
+      // As the window paints: background and shapes.
       QPainter p(&img);
-      paint_shapes(p, ctx, out.shapes, 1.0f);
+      paint_frame(p, ctx, out.shapes, 1.0f, img.rect(), Color32::white());
     }
     benchmark::DoNotOptimize(out);
   }

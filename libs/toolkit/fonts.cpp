@@ -188,14 +188,19 @@ struct Galley::Runs {
 
 Galley::~Galley() = default;
 
+const QList<QGlyphRun>* Galley::plain_glyph_runs() const {
+  if (!plain_) return nullptr;
+  if (!runs_) runs_ = std::make_shared<Runs>(Runs{layout_->glyphRuns()});
+  return &runs_->runs;
+}
+
 void Galley::draw(QPainter& painter, Pos2 pos) const {
-  if (!plain_) {
+  const QList<QGlyphRun>* runs = plain_glyph_runs();
+  if (!runs) {
     layout_->draw(&painter, QPointF(pos.x, pos.y));
     return;
   }
-  // Plain text is drawn from its glyph runs, taken from Qt once.
-  if (!runs_) runs_ = std::make_shared<Runs>(Runs{layout_->glyphRuns()});
-  for (const QGlyphRun& r : runs_->runs) painter.drawGlyphRun(QPointF(pos.x, pos.y), r);
+  for (const QGlyphRun& r : *runs) painter.drawGlyphRun(QPointF(pos.x, pos.y), r);
 }
 
 int Galley::u16_of_byte(size_t byte) const {

@@ -12,6 +12,9 @@
 
 #include "toolkit/geom.h"
 
+#include <QGlyphRun>
+#include <QList>
+
 class QTextLayout;
 class QFont;
 class QPainter;
@@ -139,6 +142,10 @@ class Galley {
   // Draws the galley with its top left corner at `pos` in the painter's pen
   // colour (sections with a colour of their own keep it).
   void draw(QPainter& painter, Pos2 pos) const;
+  // The shaped glyphs of a galley in one plain format (one font setting, no
+  // colour or decoration of its own), taken from Qt once; null otherwise.
+  // Positions are relative to the top left corner.
+  const QList<QGlyphRun>* plain_glyph_runs() const;
   int u16_of_byte(size_t byte) const;
   size_t byte_of_u16(int u16) const;
 

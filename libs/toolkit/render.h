@@ -3,6 +3,7 @@
 // an image (tests, screenshots).
 
 #include <QImage>
+#include <QRect>
 #include <vector>
 
 #include "toolkit/context.h"
@@ -14,6 +15,12 @@ namespace folimo::toolkit {
 // Paints the shapes in order; `ctx` supplies the textures.
 void paint_shapes(QPainter& painter, const Context& ctx, const std::vector<ClippedShape>& shapes,
                   float pixels_per_point);
+
+// Paints a frame over `background` inside `area` (in the painter's
+// coordinates): as filling `area` then paint_shapes, without filling pixels
+// that opaque shapes cover.
+void paint_frame(QPainter& painter, const Context& ctx, const std::vector<ClippedShape>& shapes, float pixels_per_point,
+                 const QRect& area, Color32 background);
 
 // Renders a frame's output onto a new image of the screen's size in pixels,
 // over `background`.

@@ -528,8 +528,7 @@ class FrameWindow : public QRasterWindow {
     ++frames;
     QPainter p(this);
     const Visuals& v = ctx_.style().visuals;
-    p.fillRect(QRect(QPoint(0, 0), s), to_qcolor(v.window_fill));
-    paint_shapes(p, ctx_, out.shapes, 1.0f);
+    paint_frame(p, ctx_, out.shapes, 1.0f, QRect(QPoint(0, 0), s), v.window_fill);
     p.end();
     apply(out);
   }

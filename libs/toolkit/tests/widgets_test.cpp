@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include "toolkit/render.h"
 #include "toolkit/ui.h"
@@ -60,4 +61,77 @@ TEST_F(ToolkitTest, RendersArabicLabelRightToLeft) {
     for (int x = 200; x < img.width(); ++x)
       if (qGray(img.pixel(x, y)) < 128) ++dark;
   EXPECT_GT(dark, 20);
+}
+
+// Texts drawn together in batches, shapes skipped outside their clip: the
+// image must be the one that drawing each text on its own gives.
+TEST_F(ToolkitTest, BatchedPaintingMatchesShapeByShape) {
+  auto build = [&](Context& c) {
+    central_panel(c, [&](Ui& ui) {
+      ui.horizontal_wrapped([&](Ui& row) {
+        for (int i = 0; i < 12; ++i) {
+          row.label("Label " + std::to_string(i));
+          row.label_colored("فقرة " + std::to_string(i), Color32::rgb(200, 30, 30));
+          if (i % 4 == 0) row.button("Go");
+        }
+      });
+      ScrollArea::vertical().id_source("rows").max_height(80).show(ui, [&](Ui& inner) {
+        for (int i = 0; i < 40; ++i) inner.label("Row " + std::to_string(i) + " مراجعة");
+      });
+    });
+  };
+  ctx.run(input_at(), build);
+  FullOutput out = ctx.run(input_at(), build);
+  QImage batched = render_to_image(ctx, out, {400, 300}, Color32::white());
+  QImage single(batched.size(), batched.format());
+  single.fill(Qt::white);
+  {
+    QPainter p(&single);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const auto& s : out.shapes) {
+      const auto* text = std::get_if<shape::Text>(&s.shape);
+      if (!text) {
+        paint_shapes(p, ctx, {s}, out.pixels_per_point);
+        continue;
+      }
+      p.save();
+      p.scale(out.pixels_per_point, out.pixels_per_point);
+      p.setClipRect(QRectF(s.clip.min.x, s.clip.min.y, s.clip.width(), s.clip.height()));
+      p.setPen(to_qcolor(text->color));
+      text->galley->draw(p, text->pos);
+      p.restore();
+    }
+  }
+  EXPECT_EQ(batched, single);
+  int dark = 0;
+  for (int y = 0; y < batched.height(); ++y)
+    for (int x = 0; x < batched.width(); ++x)
+      if (qGray(batched.pixel(x, y)) < 128) ++dark;
+  EXPECT_GT(dark, 500);
+}
+
+// Skipping the background under opaque panels must not show in the image,
+// also where a panel's edge falls inside a pixel.
+TEST_F(ToolkitTest, FramePaintedOverBackgroundAsFilledFirst) {
+  auto build = [&](Context& c) {
+    side_panel(c, "side", true, 120.5f, [&](Ui& ui) { ui.label("Side"); });
+    central_panel(c, [&](Ui& ui) { ui.button("Go"); });
+  };
+  ctx.run(input_at(), build);
+  FullOutput out = ctx.run(input_at(), build);
+  QImage full(400, 300, QImage::Format_RGB32), bare(400, 300, QImage::Format_RGB32);
+  full.fill(Qt::red);
+  bare.fill(Qt::red);
+  Color32 bg = Color32::rgb(20, 200, 20);
+  {
+    QPainter p(&full);
+    p.fillRect(full.rect(), to_qcolor(bg));
+    paint_shapes(p, ctx, out.shapes, 1.0f);
+  }
+  {
+    QPainter p(&bare);
+    paint_frame(p, ctx, out.shapes, 1.0f, bare.rect(), bg);
+  }
+  EXPECT_EQ(full, bare);
 }
