@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "doc/json/para_json.h"
+#include "doc_json_fixture.h"
 #include "json/value.h"
 
 using namespace folimo;
@@ -14,42 +15,9 @@ using namespace folimo::doc;
 using json::from_text;
 using json::Layout;
 using json::to_text;
+using namespace doc_json_test;
 
-namespace {
-
-template <class T>
-std::string compact(const T& v) {
-  return to_text(v, Layout::Compact);
-}
-
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = from_text<T>(text);
-  return r ? "" : r.error().message();
-}
-
-template <class T>
-T read(std::string_view text) {
-  auto r = from_text<T>(text);
-  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message());
-  return r ? *r : T{};
-}
-
-template <class T>
-void expect_round_trip(const T& v) {
-  EXPECT_EQ(read<T>(to_text(v, Layout::Pretty)), v);
-  EXPECT_EQ(read<T>(to_text(v, Layout::Compact)), v);
-  auto back = json::from_value<T>(json::to_value(v));
-  ASSERT_TRUE(back.has_value()) << back.error().message();
-  EXPECT_EQ(*back, v);
-}
-
-struct Case {
-  const char* text;
-  const char* error;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(FloatJson, PlacementKeys) {
   const Float f = read<Float>("{}");

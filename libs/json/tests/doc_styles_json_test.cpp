@@ -4,6 +4,7 @@
 
 #include "doc/json/resolve_json.h"
 #include "doc/json/styles_json.h"
+#include "doc_json_fixture.h"
 #include "json/value.h"
 
 using namespace folimo;
@@ -11,23 +12,9 @@ using namespace folimo::doc;
 using json::from_text;
 using json::Layout;
 using json::to_text;
+using namespace doc_json_test;
 
-namespace {
-
-template <class T>
-T read(std::string_view text) {
-  auto r = from_text<T>(text);
-  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message());
-  return r ? *r : T{};
-}
-
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = from_text<T>(text);
-  return r ? "" : r.error().message();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(StylesJson, SheetDefaultsComeFromTheBuiltInSheet) {
   const StyleSheet builtin = StyleSheet::builtin();
