@@ -738,7 +738,11 @@ TEST(ReadHostile, HugeCountsReadOrFailCleanly) {
   cases.push_back({"50,000 empty paragraphs", repeat(50'000, [](int) { return "<w:p/>"; })});
   cases.push_back({"200,000 empty runs", "<w:p>" + repeat(200'000, [](int) { return "<w:r/>"; }) + "</w:p>"});
   cases.push_back({"20,000 styles in a basedOn loop, lists by level only",
-                   R"(<w:p><w:pPr><w:pStyle w:val="s0"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)",
+                   repeat(20'000,
+                          [&](int i) {
+                            return R"(<w:p><w:pPr><w:pStyle w:val="s)" + id(i) +
+                                   R"("/><w:numPr><w:ilvl w:val="2"/></w:numPr></w:pPr></w:p>)";
+                          }),
                    {{"word/styles.xml", "styles",
                      wrap("w:styles", repeat(20'000, [&](int i) {
                             return R"(<w:style w:type="paragraph" w:styleId="s)" + id(i) + R"("><w:basedOn w:val="s)" +
