@@ -294,11 +294,18 @@ std::expected<void, DocxError> Reader::read_styles(std::string_view name) {
     }
     sheet.styles.push_back(std::move(st));
   }
+  // Ids are unique by now; an index keeps the chain walks linear in the sheet.
+  std::unordered_map<std::string_view, const doc::Style*> by_id;
+  for (const auto& st : sheet.styles) by_id.emplace(st.id, &st);
+  auto lookup = [&by_id](std::string_view k) -> const doc::Style* {
+    auto it = by_id.find(k);
+    return it == by_id.end() ? nullptr : it->second;
+  };
   for (auto& st : sheet.styles) {
     if (!st.para.numbering || st.para.numbering->num != kLevelOnlyList) continue;
     std::optional<uint32_t> id;
     if (st.basedOn) {
-      auto chain = sheet.chain(*st.basedOn);
+      auto chain = doc::StyleSheet::chain_with(lookup, *st.basedOn);
       for (auto it = chain.rbegin(); it != chain.rend() && !id; ++it)
         if ((*it)->para.numbering && (*it)->para.numbering->num != kLevelOnlyList) id = (*it)->para.numbering->num;
     }

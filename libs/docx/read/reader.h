@@ -100,6 +100,12 @@ enum class NoteSide : uint8_t { footnote, endnote, none };
 
 struct Reader {
   doc::Document doc;
+  // Style ids to styles for the paragraph walk, so chains cost no scans of
+  // the sheet; rebuilt when the sheet has changed.
+  std::unordered_map<std::string_view, const doc::Style*> style_index;
+  const doc::Style* style_index_base = nullptr;
+  size_t style_index_size = 0;
+  doc::StyleLookup style_lookup();
   PropCtx props;
   std::map<std::tuple<doc::RevisionKind, std::string, std::string, std::optional<std::string>>, uint32_t> revision_keys;
   MoveCtx moves;

@@ -33,6 +33,20 @@ FieldState* routing_field(std::vector<FieldState>& fields) {
 }
 }  // namespace
 
+doc::StyleLookup Reader::style_lookup() {
+  const auto& styles = doc.styles.styles;
+  if (style_index_base != styles.data() || style_index_size != styles.size()) {
+    style_index.clear();
+    for (const auto& st : styles) style_index.emplace(st.id, &st);
+    style_index_base = styles.data();
+    style_index_size = styles.size();
+  }
+  return [this](std::string_view k) -> const doc::Style* {
+    auto it = style_index.find(k);
+    return it == style_index.end() ? nullptr : it->second;
+  };
+}
+
 void Reader::emit_text(std::vector<FieldState>& fields, PB& pb, std::string_view text, const CharProps& fmt) {
   if (FieldState* f = routing_field(fields); f && !f->spilled) {
     if (f->separated && f->items.size() < kMaxFieldItems) f->items.push_back({Item{std::string(text)}, fmt});
@@ -220,16 +234,16 @@ doc::Paragraph flattened(const El& el) {
 }
 
 // The list id of the nearest style of the chain that names a real list.
-std::optional<uint32_t> chain_list(const doc::StyleSheet& sheet, std::string_view style) {
-  auto chain = sheet.chain(style);
+std::optional<uint32_t> chain_list(const doc::StyleLookup& get, std::string_view style) {
+  auto chain = doc::StyleSheet::chain_with(get, style);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     if ((*it)->para.numbering && (*it)->para.numbering->num != kLevelOnlyList) return (*it)->para.numbering->num;
   return std::nullopt;
 }
 
-void resolve_level_only(const doc::StyleSheet& sheet, doc::ParaProps& p) {
+void resolve_level_only(const doc::StyleLookup& get, doc::ParaProps& p) {
   if (!p.numbering || p.numbering->num != kLevelOnlyList) return;
-  auto id = chain_list(sheet, p.style ? std::string_view(*p.style) : std::string_view("Normal"));
+  auto id = chain_list(get, p.style ? std::string_view(*p.style) : std::string_view("Normal"));
   if (id)
     p.numbering->num = *id;
   else
@@ -291,7 +305,7 @@ doc::Paragraph Reader::read_para(StoryCtx& ctx, const El& el, const Rels& rels, 
   const El* move_to = nullptr;
   if (const El* ppr = el.child("w:pPr")) {
     auto [pp, mark] = props.ppr(*ppr);
-    resolve_level_only(doc.styles, pp);
+    resolve_level_only(style_lookup(), pp);
     p.props = std::move(pp);
     p.mark = std::move(mark);
     if (const El* rpr = ppr->child("w:rPr")) {
@@ -307,7 +321,7 @@ doc::Paragraph Reader::read_para(StoryCtx& ctx, const El& el, const Rels& rels, 
       doc::ParaProps old;
       if (const El* inner = ch->child("w:pPr")) {
         old = props.ppr(*inner).first;
-        resolve_level_only(doc.styles, old);
+        resolve_level_only(style_lookup(), old);
         old = old.formatting();
       }
       p.props.fmtChange = doc::PropChange<doc::ParaProps>{revision_named(doc::RevisionKind::format, *ch), old};

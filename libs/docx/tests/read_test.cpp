@@ -719,3 +719,85 @@ TEST(ReadHostile, DeepNestingAndHugeCountsEndInBoundedTime) {
   auto d = read_body("<w:p>" + deep + "</w:p><w:p>" + fields + "<w:r><w:t>y</w:t></w:r></w:p>");
   EXPECT_EQ(d.body.size(), 2u);
 }
+
+// Huge counts: each package reads whole or fails with a message, in time
+// proportional to its size.
+TEST(ReadHostile, HugeCountsReadOrFailCleanly) {
+  auto repeat = [](int n, auto&& one) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += one(i);
+    return s;
+  };
+  auto id = [](int i) { return std::to_string(i); };
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<Part> parts = {};
+  };
+  std::vector<Case> cases;
+  cases.push_back({"50,000 empty paragraphs", repeat(50'000, [](int) { return "<w:p/>"; })});
+  cases.push_back({"200,000 empty runs", "<w:p>" + repeat(200'000, [](int) { return "<w:r/>"; }) + "</w:p>"});
+  cases.push_back({"20,000 styles in a basedOn loop, lists by level only",
+                   repeat(20'000,
+                          [&](int i) {
+                            return R"(<w:p><w:pPr><w:pStyle w:val="s)" + id(i) +
+                                   R"("/><w:numPr><w:ilvl w:val="2"/></w:numPr></w:pPr></w:p>)";
+                          }),
+                   {{"word/styles.xml", "styles",
+                     wrap("w:styles", repeat(20'000, [&](int i) {
+                            return R"(<w:style w:type="paragraph" w:styleId="s)" + id(i) + R"("><w:basedOn w:val="s)" +
+                                   id((i + 1) % 20'000) +
+                                   R"("/><w:pPr><w:numPr><w:ilvl w:val="1"/></w:numPr></w:pPr></w:style>)";
+                          }))}}});
+  cases.push_back(
+      {"20,000 list definitions",
+       R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="19999"/></w:numPr></w:pPr></w:p>)",
+       {{"word/numbering.xml", "numbering",
+         wrap("w:numbering", repeat(20'000, [&](int i) {
+                               return R"(<w:abstractNum w:abstractNumId=")" + id(i) +
+                                      R"("><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/></w:lvl></w:abstractNum>)";
+                             }) + repeat(20'000, [&](int i) {
+                               return R"(<w:num w:numId=")" + id(i) + R"("><w:abstractNumId w:val=")" + id(i) +
+                                      R"("/></w:num>)";
+                             }))}}});
+  cases.push_back({"10,000 comments referenced",
+                   "<w:p>" +
+                       repeat(10'000,
+                              [&](int i) {
+                                return R"(<w:commentRangeStart w:id=")" + id(i) + R"("/><w:commentRangeEnd w:id=")" +
+                                       id(i) + R"("/><w:r><w:commentReference w:id=")" + id(i) + R"("/></w:r>)";
+                              }) +
+                       "</w:p>",
+                   {{"word/comments.xml", "comments",
+                     wrap("w:comments", repeat(10'000, [&](int i) {
+                            return R"(<w:comment w:id=")" + id(i) +
+                                   R"(" w:author="A"><w:p><w:r><w:t>c</w:t></w:r></w:p></w:comment>)";
+                          }))}}});
+  cases.push_back(
+      {"10,000 footnotes referenced",
+       "<w:p>" +
+           repeat(10'000, [&](int i) { return R"(<w:r><w:footnoteReference w:id=")" + id(i + 1) + R"("/></w:r>)"; }) +
+           "</w:p>",
+       {{"word/footnotes.xml", "footnotes", wrap("w:footnotes", repeat(10'000, [&](int i) {
+                                                   return R"(<w:footnote w:id=")" + id(i + 1) +
+                                                          R"("><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>)";
+                                                 }))}}});
+  cases.push_back(
+      {"10,000 grid columns", "<w:tbl><w:tblGrid>" + repeat(10'000, [](int) { return R"(<w:gridCol w:w="10"/>)"; }) +
+                                  "</w:tblGrid><w:tr>" + repeat(10'000, [](int) { return "<w:tc><w:p/></w:tc>"; }) +
+                                  "</w:tr></w:tbl><w:p/>"});
+  std::vector<Part> rels;
+  for (int i = 0; i < 20'000; ++i)
+    rels.push_back({.name = "x", .rel_type = "hyperlink", .target_mode = "External", .target = "http://e/" + id(i)});
+  cases.push_back({"20,000 relationships",
+                   R"(<w:p><w:hyperlink r:id="rId20000"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>)", rels});
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = docx::read::read(package(c.body, c.parts));
+    if (d)
+      EXPECT_FALSE(d->body.empty());
+    else
+      EXPECT_FALSE(d.error().message().empty());
+  }
+}
