@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "bench_text.h"
 #include "doc/document.h"
 #include "doc/resolve.h"
 
@@ -15,16 +16,7 @@ constexpr size_t kParas = 10000;
 constexpr size_t kTables = 50;
 constexpr size_t kBoxes = 50;
 
-std::string sentence(std::mt19937& rng, size_t words) {
-  static const char* vocab[] = {"the",  "quick", "brown",  "fox",     "jumps", "over", "lazy", "dog",
-                                "كتاب", "قلم",   "writer", "chapter", "draft", "النص", "edit", "page"};
-  std::string s;
-  for (size_t i = 0; i < words; ++i) {
-    if (i) s += ' ';
-    s += vocab[rng() % 16];
-  }
-  return s + ".";
-}
+using bench_text::sentence;
 
 const Document& big_document() {
   static const Document* doc = [] {

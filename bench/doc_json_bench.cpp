@@ -5,6 +5,7 @@
 // what was live before it, "docMB" the heap the document itself takes.
 
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench_text.h"
 #include "doc/document.h"
 #include "doc/json/document_json.h"
 
@@ -67,16 +69,7 @@ constexpr size_t kParas = 12000;
 constexpr size_t kTables = 40;
 constexpr size_t kPictures = 10;
 
-std::string sentence(std::mt19937& rng, size_t words) {
-  static const char* vocab[] = {"the",  "quick", "brown",  "fox",     "jumps", "over", "lazy", "dog",
-                                "كتاب", "قلم",   "writer", "chapter", "draft", "النص", "edit", "page"};
-  std::string s;
-  for (size_t i = 0; i < words; ++i) {
-    if (i) s += ' ';
-    s += vocab[rng() % 16];
-  }
-  return s + ".";
-}
+using bench_text::sentence;
 
 Document make_document(bool pictures) {
   std::mt19937 rng(7);

@@ -139,15 +139,16 @@ const T& default_of();
 
 // ---- Containers ------------------------------------------------------------
 
-template <class T>
-struct Codec<std::optional<T>> {
-  static void write(Writer& w, const std::optional<T>& v) {
+// A value that may be absent (std::optional, base::OptBox): null when empty.
+template <class T, class Opt>
+struct NullableCodec {
+  static void write(Writer& w, const Opt& v) {
     if (v)
       Codec<T>::write(w, *v);
     else
       w.null();
   }
-  static bool read(Reader& r, std::optional<T>& v) {
+  static bool read(Reader& r, Opt& v) {
     Kind k = r.peek();
     if (k == Kind::Error) return false;
     if (k == Kind::Null) {
@@ -160,6 +161,9 @@ struct Codec<std::optional<T>> {
     return true;
   }
 };
+
+template <class T>
+struct Codec<std::optional<T>> : NullableCodec<T, std::optional<T>> {};
 
 template <class T>
 struct Codec<std::vector<T>> {
@@ -302,26 +306,7 @@ struct Codec<base::Shared<T>> {
 
 // An optional record in its own allocation: null when empty.
 template <class T>
-struct Codec<base::OptBox<T>> {
-  static void write(Writer& w, const base::OptBox<T>& v) {
-    if (v)
-      Codec<T>::write(w, *v);
-    else
-      w.null();
-  }
-  static bool read(Reader& r, base::OptBox<T>& v) {
-    Kind k = r.peek();
-    if (k == Kind::Error) return false;
-    if (k == Kind::Null) {
-      v.reset();
-      return r.read_null();
-    }
-    T t = make_default<T>();
-    if (!Codec<T>::read(r, t)) return false;
-    v = std::move(t);
-    return true;
-  }
-};
+struct Codec<base::OptBox<T>> : NullableCodec<T, base::OptBox<T>> {};
 
 // ---- Enumerations ----------------------------------------------------------
 
