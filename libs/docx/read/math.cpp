@@ -396,6 +396,17 @@ void lin_group(const MList& l, std::string& out, size_t depth) {
 void lin(const MList& nodes, std::string& out, size_t depth) {
   if (depth > kMaxMathDepth) return;
   size_t d = depth + 1;
+  // "_sub" and "^sup" after a base or an operator, each only when present.
+  auto limits = [&](const MList& sub, const MList& sup) {
+    if (!sub.empty()) {
+      out += '_';
+      lin_group(sub, out, d);
+    }
+    if (!sup.empty()) {
+      out += '^';
+      lin_group(sup, out, d);
+    }
+  };
   for (const auto& n : nodes) {
     std::visit(
         [&](const auto& v) {
@@ -408,14 +419,7 @@ void lin(const MList& nodes, std::string& out, size_t depth) {
             lin_group(v.den, out, d);
           } else if constexpr (std::is_same_v<T, Script>) {
             lin_group(v.base, out, d);
-            if (!v.sub.empty()) {
-              out += '_';
-              lin_group(v.sub, out, d);
-            }
-            if (!v.sup.empty()) {
-              out += '^';
-              lin_group(v.sup, out, d);
-            }
+            limits(v.sub, v.sup);
           } else if constexpr (std::is_same_v<T, Rad>) {
             out += "\u221A";
             if (!v.deg.empty() && !v.deg_hide) {
@@ -428,14 +432,7 @@ void lin(const MList& nodes, std::string& out, size_t depth) {
               lin_group(v.e, out, d);
           } else if constexpr (std::is_same_v<T, Nary>) {
             append_char(out, v.chr);
-            if (!v.sub.empty()) {
-              out += '_';
-              lin_group(v.sub, out, d);
-            }
-            if (!v.sup.empty()) {
-              out += '^';
-              lin_group(v.sup, out, d);
-            }
+            limits(v.sub, v.sup);
             out += ' ';
             lin(v.e, out, d);
           } else if constexpr (std::is_same_v<T, Delim>) {
