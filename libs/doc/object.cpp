@@ -104,6 +104,17 @@ InlineObject InlineObject::note_separator(bool continuation) {
   return InlineObject{obj::Opaque{"docx", std::move(xml), ""}};
 }
 
+std::vector<uint32_t> InlineObject::text_boxes() const {
+  std::vector<uint32_t> out;
+  if (auto* s = as<obj::Shape>()) {
+    if (s->story) out.push_back(*s->story);
+  } else if (auto* g = as<obj::Group>()) {
+    for (const auto& c : g->children)
+      if (auto* cs = c.obj.as<obj::Shape>(); cs && cs->story) out.push_back(*cs->story);
+  }
+  return out;
+}
+
 const Float* InlineObject::float_of() const {
   if (auto* i = as<obj::Image>()) return &i->float_;
   if (auto* g = as<obj::Graphic>()) return &g->float_;

@@ -161,27 +161,37 @@ std::string Paragraph::text_without(std::vector<std::pair<size_t, size_t>> range
 }
 
 void Paragraph::normalize() {
+  if (normalize_runs_only()) restamp();
+}
+
+bool Paragraph::normalize_runs_only() {
   const size_t L = text.size();
   std::vector<Run> out;
   out.reserve(runs.size());
+  bool changed = false;
   size_t p = 0;
   for (auto& r : runs) {
     size_t want = r.len > L - p ? L : p + r.len;
     size_t end = boundary_at_or_after(text, want);
+    if (end != p + r.len) changed = true;
     if (end == p) continue;
-    if (!out.empty() && out.back().props == r.props)
+    if (!out.empty() && out.back().props == r.props) {
       out.back().len += end - p;
-    else
+      changed = true;
+    } else {
       out.push_back({end - p, std::move(r.props)});
+    }
     p = end;
   }
   if (p < L) {
+    changed = true;
     if (!out.empty())
       out.back().len += L - p;
     else
       out.push_back({L, mark});
   }
   runs = std::move(out);
+  return changed;
 }
 
 void Paragraph::insert_run(size_t at, size_t len, const CharProps& fmt) {
@@ -200,7 +210,7 @@ void Paragraph::insert_run(size_t at, size_t len, const CharProps& fmt) {
     start = end;
   }
   runs.insert(runs.begin() + long(i), Run{len, fmt});
-  normalize();
+  normalize_runs_only();
 }
 
 std::expected<size_t, DocError> Paragraph::insert_text(size_t at, std::string_view s, const CharProps& fmt) {
@@ -257,7 +267,7 @@ std::expected<void, DocError> Paragraph::delete_(size_t a, size_t b) {
     if (e > s) r.len -= e - s;
     start = end;
   }
-  normalize();
+  normalize_runs_only();
   restamp();
   return {};
 }
@@ -339,8 +349,8 @@ std::expected<Paragraph, DocError> Paragraph::split_off(size_t at) {
   second.section = std::move(section);
   section.reset();
   second.auto_dir = auto_dir;
-  normalize();
-  second.normalize();
+  normalize_runs_only();
+  second.normalize_runs_only();
   restamp();
   return second;
 }
@@ -350,7 +360,7 @@ void Paragraph::append(Paragraph other) {
   for (auto& r : other.runs) runs.push_back(std::move(r));
   for (auto& o : other.objects) objects.push_back(std::move(o));
   if (other.section) section = std::move(other.section);
-  normalize();
+  normalize_runs_only();
   restamp();
 }
 
@@ -374,7 +384,7 @@ std::expected<void, DocError> Paragraph::format(size_t a, size_t b, const std::f
     start = end;
   }
   runs = std::move(out);
-  normalize();
+  normalize_runs_only();
   restamp();
   return {};
 }

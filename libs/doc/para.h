@@ -272,6 +272,8 @@ struct InlineObject {
   // Where the members of a group are drawn (images, graphics, shapes only).
   std::vector<std::pair<std::array<float, 4>, const InlineObject*>> group_rects(float x, float y, float w,
                                                                                 float h) const;
+  // The text-box part numbers the object holds: a shape's story, or those of a group's shape members.
+  std::vector<uint32_t> text_boxes() const;
   // The Float of a drawn object, none for the others.
   const Float* float_of() const;
   bool operator==(const InlineObject&) const = default;
@@ -339,7 +341,12 @@ class Paragraph {
 
   // Gives bytes already inserted into `text` their own run; normalises.
   void insert_run(size_t at, size_t len, const CharProps& fmt);
+  // Restores the run invariants; a paragraph whose runs this changes gets a
+  // fresh stamp, so no layout cached under the old one outlives the change.
   void normalize();
+  // The same without restamping, for edits that restamp themselves; true
+  // when the runs changed.
+  bool normalize_runs_only();
 
   std::expected<size_t, DocError> insert_text(size_t at, std::string_view s, const CharProps& fmt);
   std::expected<void, DocError> insert_object(size_t at, InlineObject obj, const CharProps& fmt);

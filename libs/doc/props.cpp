@@ -3,26 +3,30 @@
 namespace folimo::doc {
 
 // Fields that overlay by plain replacement, in declaration order.
-#define FOLIMO_CHAR_PLAIN(X)                                                                                       \
-  X(style)                                                                                                         \
-  X(font)                                                                                                          \
-  X(size)                                                                                                          \
-  X(bold)                                                                                                          \
-  X(italic) X(underline) X(underlineColor) X(strike) X(doubleStrike) X(color) X(highlight) X(shading) X(border)    \
-      X(vertAlign) X(caps) X(smallCaps) X(hidden) X(spacing) X(scale) X(position) X(kern) X(outline) X(shadow)     \
-          X(emboss) X(engrave) X(lang) X(noProof) X(rtl) X(cs) X(fontCs) X(fontEa) X(sizeCs) X(boldCs) X(italicCs) \
-              X(langBidi) X(link) X(ins) X(del)
+#define FOLIMO_CHAR_PLAIN(X)                                                                                           \
+  X(style)                                                                                                             \
+  X(font)                                                                                                              \
+  X(size)                                                                                                              \
+  X(bold)                                                                                                              \
+  X(italic)                                                                                                            \
+  X(underline)                                                                                                         \
+  X(underlineColor) X(strike) X(doubleStrike) X(color) X(highlight) X(shading) X(border) X(vertAlign) X(caps)          \
+      X(smallCaps) X(hidden) X(spacing) X(scale) X(position) X(kern) X(outline) X(shadow) X(emboss) X(engrave) X(lang) \
+          X(noProof) X(rtl) X(cs) X(fontCs) X(fontEa) X(sizeCs) X(boldCs) X(italicCs) X(langBidi) X(link) X(ins)       \
+              X(del)
 
-#define FOLIMO_PARA_PLAIN(X)                                                                                         \
-  X(style)                                                                                                           \
-  X(align)                                                                                                           \
-  X(indentLeft)                                                                                                      \
-  X(indentRight)                                                                                                     \
-  X(indentFirst) X(indentLeftChars) X(indentRightChars) X(indentFirstChars) X(spaceBefore) X(spaceAfter)             \
-      X(spaceBeforeAuto) X(spaceAfterAuto) X(lineSpacing) X(contextualSpacing) X(mirrorIndents) X(keepNext)          \
-          X(keepLines) X(pageBreakBefore) X(widowControl) X(outlineLevel) X(numbering) X(tabs) X(shading) X(borders) \
-              X(suppressHyphens) X(suppressLineNumbers) X(bidi) X(dropCap) X(frame) X(kinsoku) X(wordWrap)           \
-                  X(overflowPunct) X(topLinePunct) X(autoSpaceDE) X(autoSpaceDN) X(snapToGrid)
+#define FOLIMO_PARA_PLAIN(X)                                                                                           \
+  X(style)                                                                                                             \
+  X(align)                                                                                                             \
+  X(indentLeft)                                                                                                        \
+  X(indentRight)                                                                                                       \
+  X(indentFirst)                                                                                                       \
+  X(indentLeftChars)                                                                                                   \
+  X(indentRightChars) X(indentFirstChars) X(spaceBefore) X(spaceAfter) X(spaceBeforeAuto) X(spaceAfterAuto)            \
+      X(lineSpacing) X(contextualSpacing) X(mirrorIndents) X(keepNext) X(keepLines) X(pageBreakBefore) X(widowControl) \
+          X(outlineLevel) X(numbering) X(tabs) X(shading) X(borders) X(suppressHyphens) X(suppressLineNumbers) X(bidi) \
+              X(dropCap) X(frame) X(kinsoku) X(wordWrap) X(overflowPunct) X(topLinePunct) X(autoSpaceDE)               \
+                  X(autoSpaceDN) X(snapToGrid)
 
 std::optional<TextColor> TextColor::parse(std::string_view s) {
   if (ascii_iequals(s, "auto") || ascii_iequals(s, "automatic")) return TextColor::Auto();
@@ -92,12 +96,13 @@ CharProps CharProps::minus(CharProps r, const CharProps& base) {
   X(font)
   X(size)
   X(bold)
-  X(italic) X(underline) X(underlineColor) X(strike) X(doubleStrike) X(color) X(highlight) X(shading) X(border)
-      X(vertAlign) X(caps) X(smallCaps) X(hidden) X(spacing) X(scale) X(position) X(kern) X(outline) X(shadow) X(emboss)
-          X(engrave) X(lang) X(noProof) X(rtl) X(cs) X(fontCs) X(sizeCs) X(boldCs) X(italicCs) X(langBidi) X(link)
-              X(ins) X(del)
+  X(italic)
+  X(underline)
+  X(underlineColor) X(strike) X(doubleStrike) X(color) X(highlight) X(shading) X(border) X(vertAlign) X(caps)
+      X(smallCaps) X(hidden) X(spacing) X(scale) X(position) X(kern) X(outline) X(shadow) X(emboss) X(engrave) X(lang)
+          X(noProof) X(rtl) X(cs) X(fontCs) X(sizeCs) X(boldCs) X(italicCs) X(langBidi) X(link) X(ins) X(del)
 #undef X
-                  return r;
+              return r;
 }
 
 CharProps CharProps::formatting() const {

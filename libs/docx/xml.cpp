@@ -1,6 +1,5 @@
 #include "docx/xml.h"
 
-#include <expat.h>
 #include <fmt/core.h>
 
 #include <array>
@@ -8,6 +7,7 @@
 
 #include "base/utf8.h"
 #include "docx/base64.h"
+#include "docx/expat_reader.h"
 
 namespace folimo::docx::xml {
 namespace {
@@ -263,10 +263,6 @@ struct Parser {
     push_text(p->stack.back(), std::string_view(s, static_cast<size_t>(len)));
   }
 
-  // Receives what expat does not expand: references to declared entities
-  // other than the predefined five. They contribute nothing.
-  static void on_default(void*, const XML_Char*, int) {}
-
   // Entity declarations would let a document expand text at will; Word
   // packages never declare any, so such documents are refused.
   static void on_entity_decl(void* ud, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
@@ -275,8 +271,6 @@ struct Parser {
     p->fail(DocxError::malformed("entity declarations are not allowed"));
   }
 };
-
-void free_parser(XML_Parser p) { XML_ParserFree(p); }
 
 }  // namespace
 
@@ -457,20 +451,14 @@ std::string_view decode_input(std::string_view bytes, std::string& owned) {
 std::expected<El, DocxError> parse_ns(std::string_view bytes, const NsTable& extra) {
   std::string owned;
   std::string_view input = decode_input(bytes, owned);
-  // The encoding given here overrides any declaration in the document.
-  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&free_parser)> xp(XML_ParserCreate("UTF-8"),
-                                                                                &free_parser);
-  if (!xp) return std::unexpected(DocxError::malformed("out of memory"));
   Parser p;
+  detail::Expat xp = detail::make_expat(&p, &Parser::on_entity_decl);
+  if (!xp) return std::unexpected(DocxError::malformed("out of memory"));
   p.xp = xp.get();
   p.extra = &extra;
   p.input = input;
-  XML_SetUserData(p.xp, &p);
   XML_SetElementHandler(p.xp, &Parser::on_start, &Parser::on_end);
   XML_SetCharacterDataHandler(p.xp, &Parser::on_text);
-  XML_SetDefaultHandler(p.xp, &Parser::on_default);
-  XML_SetEntityDeclHandler(p.xp, &Parser::on_entity_decl);
-  XML_SetParamEntityParsing(p.xp, XML_PARAM_ENTITY_PARSING_NEVER);
 
   // Whole input in chunks below INT_MAX, none of them final: the end of
   // input closes what is still open.
@@ -482,12 +470,7 @@ std::expected<El, DocxError> parse_ns(std::string_view bytes, const NsTable& ext
     off += n;
     if (p.error) return std::unexpected(std::move(*p.error));
     if (p.done) break;
-    if (st == XML_STATUS_ERROR) {
-      XML_Error code = XML_GetErrorCode(p.xp);
-      return std::unexpected(
-          DocxError::malformed(fmt::format("{} at line {}, column {}", XML_ErrorString(code),
-                                           XML_GetCurrentLineNumber(p.xp), XML_GetCurrentColumnNumber(p.xp) + 1)));
-    }
+    if (st == XML_STATUS_ERROR) return std::unexpected(DocxError::malformed(detail::expat_error(p.xp)));
   } while (off < input.size());
   while (!p.stack.empty()) p.close_top();
   if (!p.root) return std::unexpected(DocxError::malformed("no root element"));

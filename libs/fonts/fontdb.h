@@ -111,6 +111,7 @@ class FontFace {
 
   hb_face_t* hb_face_ = nullptr;
   hb_font_t* hb_font_ = nullptr;
+  bool has_gsub_ = false;  // a "GSUB" table of at least 10 bytes
   mutable std::once_flag cov_once_;
   mutable std::unique_ptr<std::array<uint64_t, 1024>> cov_;
 };
@@ -162,6 +163,8 @@ bool eq_ascii_ci(std::string_view a, std::string_view b);
 
 // The desktop system's font folders, in search order.
 std::vector<std::filesystem::path> system_font_dirs();
+// The whole file, or nothing when it is missing, unreadable or larger than `limit`.
+std::optional<std::vector<uint8_t>> read_file_bounded(const std::filesystem::path& path, uint64_t limit);
 // The whole file, or nothing when it is missing, unreadable or over 40 MiB.
 std::optional<std::vector<uint8_t>> read_fallback_file(const std::filesystem::path& path);
 inline constexpr uint64_t kMaxFallbackFileBytes = 41943040;

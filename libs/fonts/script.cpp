@@ -11,6 +11,7 @@
 #include "base/num.h"
 #include "base/utf8.h"
 #include "fonts/fontdb.h"
+#include "fonts/text.h"
 
 namespace folimo::fonts {
 namespace {
@@ -56,13 +57,6 @@ UScriptCode script_of(char32_t c) {
   UErrorCode err = U_ZERO_ERROR;
   UScriptCode s = uscript_getScript(UChar32(c), &err);
   return U_FAILURE(err) ? USCRIPT_UNKNOWN : s;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
 }
 
 int32_t weight_distance(float w) { return base::sat_cast<int32_t>(std::fabs(w - 400.0f)); }
@@ -140,9 +134,9 @@ size_t fallback_rank(char32_t ch, std::string_view family) {
   for (size_t i = 0; i < list.size(); ++i)
     if (eq_ascii_ci(list[i], family)) return i;
   if (needs_layout_tables(ch)) {
-    std::string name = ascii_lower(uscript_getName(script_of(ch)));
+    std::string name = text::ascii_lower(uscript_getName(script_of(ch)));
     std::replace(name.begin(), name.end(), '_', ' ');
-    if (ascii_lower(family).find(name) != std::string::npos) return list.size();
+    if (text::ascii_lower(family).find(name) != std::string::npos) return list.size();
   }
   return list.size() + 1;
 }

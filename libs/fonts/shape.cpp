@@ -107,10 +107,9 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
                                    const CharHook& hook, bool rtl) {
   std::vector<ShapedGlyph> out;
   out.reserve(text.size());
-  auto font = face.font();
-  if (!font) return out;
   hb_font_t* hf = face.instance();
   if (!hf) {
+    if (!face.font()) return out;
     // No shaper: one glyph per character through the character map.
     for (size_t i = 0; i < text.size();) {
       Char c = char_at(text, i);
@@ -124,7 +123,12 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
   std::vector<hb_feature_t> feats;
   feats.reserve(features.size());
   for (const Feature& f : features) feats.push_back({f.tag, f.value, f.start, f.end});
-  hb_buffer_t* buf = hb_buffer_create();
+  // One buffer per thread, reused: shaping runs word by word in mixed text.
+  thread_local struct Buffer {
+    hb_buffer_t* b = hb_buffer_create();
+    ~Buffer() { hb_buffer_destroy(b); }
+  } tls;
+  hb_buffer_t* buf = tls.b;
   for (auto [start, end] : script::script_runs(text)) {
     hb_buffer_clear_contents(buf);
     hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
@@ -142,7 +146,7 @@ std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, 
     for (unsigned k = 0; k < n; ++k)
       out.push_back({info[k].cluster, info[k].codepoint, pos[k].x_advance, pos[k].x_offset, pos[k].y_offset});
   }
-  hb_buffer_destroy(buf);
+  hb_buffer_clear_contents(buf);
   return out;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -188,11 +187,9 @@ std::optional<SystemUiFont> system_cjk_ui_font_for(bool chinese, bool korean, co
     if (!tried.insert(p).second) continue;
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) continue;
-    auto size = fs::file_size(p, ec);
-    if (ec || size > kMaxUiFontFile) continue;
-    std::ifstream in(p, std::ios::binary);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 12) continue;
+    auto read = read_file_bounded(p, kMaxUiFontFile);
+    if (!read || read->size() < 12) continue;
+    std::vector<uint8_t> data = std::move(*read);
     std::span<const uint8_t> bytes(data);
     bool collection = sfnt::starts_with(bytes, "ttcf");
     if (!collection && !sfnt::starts_with(bytes, std::string_view("\0\1\0\0", 4)) && !sfnt::starts_with(bytes, "OTTO"))

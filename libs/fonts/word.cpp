@@ -8,6 +8,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "fonts/text.h"
+
 namespace folimo::fonts::word {
 namespace {
 
@@ -134,7 +136,7 @@ const List& classify(const std::string& l) {
 }
 
 std::string_view rtrim(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || (s.back() >= 9 && s.back() <= 13))) s.remove_suffix(1);
+  while (!s.empty() && text::is_ws(uint8_t(s.back()))) s.remove_suffix(1);
   return s;
 }
 

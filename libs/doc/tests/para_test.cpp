@@ -138,7 +138,12 @@ TEST(Paragraph, NormalizeRepairsRuns) {
   Paragraph p;
   p.text = "h\xC3\xA9llo";
   p.runs = {{0, bold()}, {2, bold()}, {1, bold()}, {100, italic()}};
+  auto before = p.stamp;
   p.normalize();
+  EXPECT_NE(p.stamp, before);  // changed runs: a fresh stamp
+  auto after = p.stamp;
+  p.normalize();
+  EXPECT_EQ(p.stamp, after);  // nothing to repair: the stamp stays
   ASSERT_EQ(p.runs.size(), 2u);
   EXPECT_EQ(p.runs[0].len, 4u);  // the cut inside é moves to its end; equal runs merge
   EXPECT_EQ(p.runs[1].len, 2u);

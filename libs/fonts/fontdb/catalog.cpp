@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 #include "base/log.h"
 #include "fonts/fontdb.h"
+#include "fonts/text.h"
 #include "fonts/ui_fallback.h"
 #include "platform/folders.h"
 
@@ -33,14 +33,6 @@ constexpr const char* kBuiltinFiles[] = {
     "JetBrainsMono-Regular.ttf",
 };
 
-std::optional<std::vector<uint8_t>> read_whole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return out;
-}
-
 // The built-in files' bytes, read once and kept for the whole run.
 const std::vector<FontBytes>& builtin_bytes() {
   static const std::vector<FontBytes>* files = [] {
@@ -48,7 +40,7 @@ const std::vector<FontBytes>& builtin_bytes() {
     auto dir = platform::data_dir();
     for (const char* name : kBuiltinFiles) {
       std::optional<std::vector<uint8_t>> bytes;
-      if (dir) bytes = read_whole(*dir / "fonts" / name);
+      if (dir) bytes = read_file_bounded(*dir / "fonts" / name, kMaxDecodedFontBytes);
       if (!bytes) {
         base::log::write(base::log::Level::Error, kLog, std::string("missing built-in font file ") + name);
         v->push_back(nullptr);
@@ -92,15 +84,6 @@ bool read_at(std::FILE* f, uint64_t at, size_t n, std::vector<uint8_t>& out) {
   return std::fread(out.data(), 1, n, f) == n;
 }
 
-void put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, uint16_t(v >> 16));
-  put16(b, uint16_t(v));
-}
-
 // The face records of the font at `offset`, reading only its naming tables.
 std::vector<Found> file_face_names(std::FILE* f, uint64_t offset) {
   std::vector<uint8_t> hdr;
@@ -121,15 +104,15 @@ std::vector<Found> file_face_names(std::FILE* f, uint64_t offset) {
   }
   if (std::none_of(tables.begin(), tables.end(), [](auto& t) { return t.first == tag("name"); })) return {};
   std::vector<uint8_t> font;
-  put32(font, 0x00010000);
-  put16(font, uint16_t(tables.size()));
+  text::put32(font, 0x00010000);
+  text::put16(font, uint16_t(tables.size()));
   for (int i = 0; i < 6; ++i) font.push_back(0);
   uint32_t at = 12 + 16 * uint32_t(tables.size());
   for (auto& [t, data] : tables) {
-    put32(font, t);
-    put32(font, 0);
-    put32(font, at);
-    put32(font, uint32_t(data.size()));
+    text::put32(font, t);
+    text::put32(font, 0);
+    text::put32(font, at);
+    text::put32(font, uint32_t(data.size()));
     at += (uint32_t(data.size()) + 3) & ~3u;
   }
   for (auto& [t, data] : tables) {
@@ -174,33 +157,41 @@ std::optional<std::vector<fs::path>>& global_dirs() {
   static auto* d = new std::optional<std::vector<fs::path>>();
   return *d;
 }
-std::atomic<FontDb*> g_db{nullptr};
+bool g_created = false;  // guarded by global_dirs_lock()
 
 }  // namespace
 
 std::vector<fs::path> system_font_dirs() { return platform::font_dirs(); }
 
-std::optional<std::vector<uint8_t>> read_fallback_file(const fs::path& path) {
+std::optional<std::vector<uint8_t>> read_file_bounded(const fs::path& path, uint64_t limit) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
   std::error_code ec;
   auto size = fs::file_size(path, ec);
-  if (ec || size > kMaxFallbackFileBytes) {
+  if (ec || size > limit) {
     std::fclose(f);
     return std::nullopt;
   }
-  std::vector<uint8_t> out(size_t(size) + 1);
-  size_t got = 0;
-  while (got < out.size()) {
-    size_t r = std::fread(out.data() + got, 1, out.size() - got, f);
-    if (r == 0) break;
-    got += r;
+  std::vector<uint8_t> out;
+  out.reserve(size_t(size));
+  uint8_t chunk[65536];
+  size_t r;
+  bool over = false;
+  while ((r = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (out.size() + r > limit) {
+      over = true;
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + r);
   }
   bool err = std::ferror(f);
   std::fclose(f);
-  if (err || got > kMaxFallbackFileBytes) return std::nullopt;
-  out.resize(got);
+  if (err || over) return std::nullopt;
   return out;
+}
+
+std::optional<std::vector<uint8_t>> read_fallback_file(const fs::path& path) {
+  return read_file_bounded(path, kMaxFallbackFileBytes);
 }
 
 FontDb& FontDb::global() {
@@ -209,17 +200,16 @@ FontDb& FontDb::global() {
     {
       std::lock_guard g(global_dirs_lock());
       dirs = global_dirs() ? *global_dirs() : system_font_dirs();
+      g_created = true;
     }
-    auto* d = new FontDb(std::move(dirs));
-    g_db.store(d);
-    return d;
+    return new FontDb(std::move(dirs));
   }();
   return *db;
 }
 
 bool FontDb::set_global_font_dirs(std::vector<fs::path> dirs) {
   std::lock_guard g(global_dirs_lock());
-  if (g_db.load()) return false;
+  if (g_created) return false;
   global_dirs() = std::move(dirs);
   return true;
 }
@@ -260,7 +250,9 @@ size_t FontDb::scan_font_dirs() {
         work.push_back(p);
         continue;
       }
-      if (!font_extension(p)) continue;
+      // Only regular files: opening a pipe or device named like a font would
+      // block the scan.
+      if (!fs::is_regular_file(st) || !font_extension(p)) continue;
       for (CatalogEntry& e : catalog_file(p)) entries.push_back(std::move(e));
     }
   }
@@ -294,9 +286,11 @@ void FontDb::load_cataloged(std::string_view family) {
   }
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
+  // Catalogued files are read whole, but no larger than the largest font the
+  // program accepts anywhere.
   std::vector<std::vector<uint8_t>> buffers;
   for (const fs::path& p : files)
-    if (auto b = read_whole(p)) buffers.push_back(std::move(*b));
+    if (auto b = read_file_bounded(p, kMaxDecodedFontBytes)) buffers.push_back(std::move(*b));
   add_fonts(std::move(buffers));
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "fonts/fontdb.h"
+#include "fonts/text.h"
 
 namespace folimo::fonts {
 namespace {
@@ -141,21 +142,6 @@ std::optional<std::string> name_in(const NameTable& t, std::initializer_list<uin
   return std::nullopt;
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
-std::string trim(std::string_view s) {
-  auto ws = [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); };
-  size_t a = 0, b = s.size();
-  while (a < b && ws(s[a])) ++a;
-  while (b > a && ws(s[b - 1])) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 // The first `n` characters of a UTF-8 text.
 std::string first_chars(std::string_view s, size_t n) {
   size_t i = 0;
@@ -259,17 +245,17 @@ bool style_italic(std::string_view style) {
 
 std::string legacy_family(std::string_view family, std::string_view style) {
   std::string_view s = style.substr(0, style.find('{'));
-  std::string rest = trim(s);
+  std::string rest = text::trim(s);
   std::vector<std::string> words;
   size_t i = 0;
-  auto ws = [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); };
+  auto ws = [](char c) { return text::is_ws(uint8_t(c)); };
   while (i < rest.size()) {
     while (i < rest.size() && ws(rest[i])) ++i;
     size_t j = i;
     while (j < rest.size() && !ws(rest[j])) ++j;
     if (j > i) {
       std::string w = rest.substr(i, j - i);
-      std::string l = ascii_lower(w);
+      std::string l = text::ascii_lower(w);
       if (l != "bold" && l != "italic" && l != "normal" && l != "oblique" && l != "regular") words.push_back(w);
     }
     i = j;
@@ -378,9 +364,9 @@ std::vector<Found> font_faces(std::span<const uint8_t> data, const sfnt::Font& f
       if (!text) break;
       auto lang = record_language(r);
       if (!lang) continue;
-      std::string l = ascii_lower(*lang);
+      std::string l = text::ascii_lower(*lang);
       if (l == "en" || l.starts_with("en-")) continue;
-      std::string n = trim(first_chars(*text, 128));
+      std::string n = text::trim(first_chars(*text, 128));
       if (n.empty() || eq_ascii_ci(n, *english)) continue;
       bool dup =
           std::any_of(locals.begin(), locals.end(), [&](const LocalName& x) { return x.language == l && x.name == n; });
@@ -461,6 +447,8 @@ std::shared_ptr<FontFace> make_face(FontBytes data, uint32_t index, std::string 
   }
   hb_font_make_immutable(f->hb_font_);
 
+  auto gsub = font->table(tag("GSUB"));
+  f->has_gsub_ = gsub && gsub->size() >= 10;
   auto head = font->table_or_empty(tag("head"));
   uint16_t upem = u16(head, 18);
   f->units_per_em = upem == 0 ? 1.0 : double(upem);

@@ -108,12 +108,7 @@ bool FontFace::is_east_asian() const {
   return true;
 }
 
-bool FontFace::has_layout_tables() const {
-  auto f = font();
-  if (!f) return false;
-  auto gsub = f->table(tag("GSUB"));
-  return gsub && gsub->size() >= 10;
-}
+bool FontFace::has_layout_tables() const { return has_gsub_; }
 
 OutlinePath FontFace::glyph_outline(uint32_t glyph) const {
   Pen pen;

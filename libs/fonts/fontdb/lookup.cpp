@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "fonts/fontdb.h"
+#include "fonts/text.h"
 
 namespace folimo::fonts {
 namespace {
@@ -21,14 +22,6 @@ std::string lower_full(std::string_view s) {
   std::string out;
   u.toUTF8String(out);
   return out;
-}
-
-std::string trim_ws(std::string_view s) {
-  auto ws = [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); };
-  size_t a = 0, b = s.size();
-  while (a < b && ws(s[a])) ++a;
-  while (b > a && ws(s[b - 1])) --b;
-  return std::string(s.substr(a, b - a));
 }
 
 std::vector<std::string> sort_dedup(std::vector<std::string> names) {
@@ -52,11 +45,6 @@ std::optional<float> parse_float(std::string_view s) {
 }
 
 // Total order of floats for score comparison.
-int32_t total_key(float f) {
-  int32_t i;
-  std::memcpy(&i, &f, 4);
-  return i ^ int32_t(uint32_t(i >> 31) >> 1);
-}
 
 float style_distance(std::string_view style) {
   std::string n = norm(style);
@@ -86,7 +74,7 @@ Face FontDb::find(std::string_view family, std::string_view style) {
   int32_t best_key = 0;
   for (const Face* f : cands) {
     float score = std::fabs((*f)->weight - w) + ((*f)->italic != it ? 1000.0f : 0.0f);
-    int32_t k = total_key(score);
+    int32_t k = text::total_order_key(score);
     if (!best || k < best_key) {
       best = f;
       best_key = k;
@@ -102,7 +90,7 @@ Face FontDb::find_instance(std::string_view family, std::string_view style) {
       if (f->named(family) && f->style == style) return f;
   }
   size_t brace = style.find('{');
-  Face base = find(family, trim_ws(style.substr(0, brace)));
+  Face base = find(family, text::trim(style.substr(0, brace)));
   if (!base) return nullptr;
   auto font = base->font();
   auto fvar = font ? font->table(sfnt::tag("fvar")) : std::nullopt;
@@ -117,8 +105,8 @@ Face FontDb::find_instance(std::string_view family, std::string_view style) {
         rest.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     size_t colon = piece.find(':');
     if (colon == std::string_view::npos) return nullptr;
-    std::string t = trim_ws(piece.substr(0, colon));
-    std::string v = trim_ws(piece.substr(colon + 1));
+    std::string t = text::trim(piece.substr(0, colon));
+    std::string v = text::trim(piece.substr(colon + 1));
     auto value = parse_float(v);
     if (!value || t.size() != 4) return nullptr;
     uint32_t tg = uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |

@@ -6,13 +6,15 @@
 #include <woff2/output.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include "base/log.h"
 #include "base/utf8.h"
 #include "fonts/fontdb.h"
+#include "fonts/text.h"
 #include "platform/files.h"
 
 namespace folimo::fonts {
@@ -27,22 +29,6 @@ constexpr uint64_t kMiB = 1048576;
 
 UserFontError web(std::string reason) { return {UserFontError::WebFont{std::move(reason)}}; }
 UserFontError unreadable(std::string reason) { return {UserFontError::Unreadable{std::move(reason)}}; }
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
-void put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, uint16_t(v >> 16));
-  put16(b, uint16_t(v));
-}
 
 // WOFF 1.0: zlib-compressed tables around an sfnt.
 std::expected<std::vector<uint8_t>, UserFontError> decode_woff(std::span<const uint8_t> in) {
@@ -66,22 +52,22 @@ std::expected<std::vector<uint8_t>, UserFontError> decode_woff(std::span<const u
   if (total > kMaxDecodedFontBytes) return std::unexpected(UserFontError{UserFontError::TooLarge{total}});
   std::vector<uint8_t> out;
   out.reserve(size_t(total));
-  put32(out, flavor);
-  put16(out, n);
+  text::put32(out, flavor);
+  text::put16(out, n);
   uint16_t pow2 = 1, log2 = 0;
   while (uint32_t(pow2) * 2 <= n) {
     pow2 = uint16_t(pow2 * 2);
     ++log2;
   }
-  put16(out, uint16_t(pow2 * 16));
-  put16(out, log2);
-  put16(out, uint16_t(n * 16 - pow2 * 16));
+  text::put16(out, uint16_t(pow2 * 16));
+  text::put16(out, log2);
+  text::put16(out, uint16_t(n * 16 - pow2 * 16));
   uint32_t at = 12 + 16 * uint32_t(n);
   for (const Entry& e : entries) {
-    put32(out, e.tag);
-    put32(out, e.checksum);
-    put32(out, at);
-    put32(out, e.orig);
+    text::put32(out, e.tag);
+    text::put32(out, e.checksum);
+    text::put32(out, at);
+    text::put32(out, e.orig);
     at += (e.orig + 3) & ~3u;
   }
   for (const Entry& e : entries) {
@@ -155,10 +141,10 @@ std::string UserFontError::message() const {
       return fmt::format("the font file is too large ({} MB; at most {} MB)", t.bytes / kMiB + (t.bytes % kMiB ? 1 : 0),
                          kMaxFontFileBytes / kMiB);
     }
-    std::string operator()(const NotAFont&) const {
-      return "not a font file (TrueType, OpenType, TTC, WOFF or WOFF2)";
+    std::string operator()(const NotAFont&) const { return "not a font file (TrueType, OpenType, TTC, WOFF or WOFF2)"; }
+    std::string operator()(const WebFont& w) const {
+      return fmt::format("the web font couldn't be read: {}", w.reason);
     }
-    std::string operator()(const WebFont& w) const { return fmt::format("the web font couldn't be read: {}", w.reason); }
     std::string operator()(const Unreadable& u) const { return fmt::format("the font couldn't be read: {}", u.reason); }
     std::string operator()(const AlreadyAvailable& a) const {
       return fmt::format("already available: {}", fmt::join(a.families, ", "));
@@ -227,7 +213,7 @@ std::expected<std::vector<uint8_t>, UserFontError> decode_font_file(std::span<co
 bool is_font_file_name(std::string_view name) {
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot + 1 >= name.size()) return false;
-  std::string ext = lower_ascii(name.substr(dot + 1));
+  std::string ext = text::ascii_lower(name.substr(dot + 1));
   return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc" || ext == "woff" || ext == "woff2";
 }
 
@@ -249,11 +235,7 @@ std::string stored_name(std::string_view name, std::span<const uint8_t> bytes) {
       kept += '_';
     i += len;
   }
-  auto ws = [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); };
-  size_t a = 0, b = kept.size();
-  while (a < b && ws(kept[a])) ++a;
-  while (b > a && ws(kept[b - 1])) --b;
-  kept = kept.substr(a, b - a);
+  kept = text::trim(kept);
   if (kept.empty() || kept[0] == '-') kept = "font" + kept;
   auto kind = sniff(bytes);
   const char* ext = kind == FontKind::Collection ? "ttc" : kind == FontKind::OpenType ? "otf" : "ttf";
@@ -321,7 +303,8 @@ std::expected<UserFont, UserFontError> FontDb::add_user_faces(std::string_view n
     return std::unexpected(unreadable("not a valid OpenType file"));
   auto found = enumerate_faces(bytes);
   if (found.empty()) return std::unexpected(unreadable("no face with a family name"));
-  if (found.size() > kMaxUserFaces) return std::unexpected(unreadable(fmt::format("more than {} faces", kMaxUserFaces)));
+  if (found.size() > kMaxUserFaces)
+    return std::unexpected(unreadable(fmt::format("more than {} faces", kMaxUserFaces)));
   std::string file = stored_name(name, bytes);
   auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   std::vector<Face> made;
@@ -411,7 +394,7 @@ std::pair<std::vector<UserFont>, std::vector<std::pair<std::string, std::string>
     std::string n = it->path().filename().string();
     size_t dot = n.rfind('.');
     if (dot == std::string::npos) continue;
-    std::string ext = lower_ascii(n.substr(dot + 1));
+    std::string ext = text::ascii_lower(n.substr(dot + 1));
     if (ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc") paths.push_back(it->path());
   }
   std::sort(paths.begin(), paths.end());
@@ -422,11 +405,12 @@ std::pair<std::vector<UserFont>, std::vector<std::pair<std::string, std::string>
       auto size = fs::file_size(p, sec);
       if (sec) return std::unexpected(unreadable(sec.message()));
       if (size > kMaxFontFileBytes) return std::unexpected(UserFontError{UserFontError::TooLarge{size}});
-      std::ifstream in(p, std::ios::binary);
-      if (!in) return std::unexpected(unreadable(std::error_code(errno, std::generic_category()).message()));
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (in.bad()) return std::unexpected(unreadable("read failed"));
-      auto decoded = decode_font_file(bytes);
+      errno = 0;
+      auto bytes = read_file_bounded(p, kMaxFontFileBytes);
+      if (!bytes)
+        return std::unexpected(unreadable(errno ? std::error_code(errno, std::generic_category()).message()
+                                                : std::string("the file changed while it was read")));
+      auto decoded = decode_font_file(*bytes);
       if (!decoded) return std::unexpected(decoded.error());
       return add_user_faces(file, std::move(*decoded), p);
     }();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "fixtures.h"
 #include "fonts/fontdb.h"
 #include "fonts/script.h"
@@ -134,4 +137,23 @@ TEST(UiFallback, CompiledInTableIsEmptyAndTheSystemSearchFindsNoto) {
   EXPECT_EQ(ja->family, "Noto Sans CJK JP");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(Fallback, ManyThreadsShareOneDatabase) {
+  FontDb db({dir.path()});
+  std::vector<std::thread> threads;
+  std::atomic<int> found{0};
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (char32_t c : {U'\u0628', U'\u0E01', U'A', U'\U0001D11E', U'\u2B9A'}) {
+        if (db.fallback_styled(c, 0, t % 2, false)) ++found;
+        Face f = db.face(t % 2 ? "DejaVu Sans" : "Noto Sans Thai", "Regular");
+        FaceRef::of(f);
+        (void)db.outline(*f, f->glyph_for(U'A'));
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(found.load(), 40);
+}
 }  // namespace

@@ -5,8 +5,11 @@
 #include <woff2/encode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+
+#include "base/utf8.h"
 
 #include "fonts/fontdb.h"
 
@@ -94,6 +97,104 @@ std::vector<uint8_t> to_woff2(const std::vector<uint8_t>& font) {
   std::vector<uint8_t> out(size);
   if (!woff2::ConvertTTFToWOFF2(font.data(), font.size(), out.data(), &size)) ADD_FAILURE() << "woff2 encoding";
   out.resize(size);
+  return out;
+}
+
+namespace {
+void push16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(uint8_t(v >> 8));
+  b.push_back(uint8_t(v));
+}
+uint32_t tag4(const char* t) {
+  return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 | uint8_t(t[3]);
+}
+std::vector<uint8_t> utf16be(const std::string& s) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < s.size();) {
+    auto d = folimo::base::utf8::decode(s, i);
+    char32_t c = d ? d->cp : 0xFFFD;
+    i += d ? d->len : 1;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      push16(out, uint16_t(0xD800 + (c >> 10)));
+      push16(out, uint16_t(0xDC00 + (c & 0x3FF)));
+    } else {
+      push16(out, uint16_t(c));
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vector<NameRec>& names,
+                                const std::vector<Axis>& axes, const std::vector<Instance>& instances) {
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> tables;
+  size_t n = size_t(base[4] << 8 | base[5]);
+  for (size_t i = 0; i < n; ++i) {
+    size_t r = 12 + i * 16;
+    uint32_t t = rd32(base, r), off = rd32(base, r + 8), len = rd32(base, r + 12);
+    if (t == tag4("name") || t == tag4("fvar")) continue;
+    tables.push_back({t, std::vector<uint8_t>(base.begin() + off, base.begin() + off + len)});
+  }
+  std::vector<uint8_t> name, storage;
+  push16(name, 0);
+  push16(name, uint16_t(names.size()));
+  push16(name, uint16_t(6 + 12 * names.size()));
+  for (const NameRec& rec : names) {
+    auto text = utf16be(rec.text);
+    push16(name, 3);
+    push16(name, 1);
+    push16(name, rec.lang);
+    push16(name, rec.id);
+    push16(name, uint16_t(text.size()));
+    push16(name, uint16_t(storage.size()));
+    storage.insert(storage.end(), text.begin(), text.end());
+  }
+  name.insert(name.end(), storage.begin(), storage.end());
+  tables.push_back({tag4("name"), name});
+  if (!axes.empty()) {
+    std::vector<uint8_t> fvar;
+    push16(fvar, 1);
+    push16(fvar, 0);
+    push16(fvar, 16);
+    push16(fvar, 2);
+    push16(fvar, uint16_t(axes.size()));
+    push16(fvar, 20);
+    push16(fvar, uint16_t(instances.size()));
+    push16(fvar, uint16_t(4 + 4 * axes.size()));
+    auto fixed = [](float v) { return uint32_t(int32_t(v * 65536)); };
+    for (const Axis& a : axes) {
+      push32(fvar, tag4(a.tag));
+      push32(fvar, fixed(a.min));
+      push32(fvar, fixed(a.def));
+      push32(fvar, fixed(a.max));
+      push16(fvar, 0);
+      push16(fvar, 256);
+    }
+    for (const Instance& in : instances) {
+      push16(fvar, in.name_id);
+      push16(fvar, 0);
+      for (float c : in.coords) push32(fvar, fixed(c));
+    }
+    tables.push_back({tag4("fvar"), fvar});
+  }
+  std::sort(tables.begin(), tables.end());
+  std::vector<uint8_t> out;
+  push32(out, rd32(base, 0));
+  push16(out, uint16_t(tables.size()));
+  for (int i = 0; i < 6; ++i) out.push_back(0);
+  uint32_t at = 12 + 16 * uint32_t(tables.size());
+  for (auto& [t, data] : tables) {
+    push32(out, t);
+    push32(out, 0);
+    push32(out, at);
+    push32(out, uint32_t(data.size()));
+    at += (uint32_t(data.size()) + 3) & ~3u;
+  }
+  for (auto& [t, data] : tables) {
+    out.insert(out.end(), data.begin(), data.end());
+    while (out.size() % 4) out.push_back(0);
+  }
   return out;
 }
 

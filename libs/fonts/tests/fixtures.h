@@ -20,6 +20,26 @@ std::vector<uint8_t> collection_of(const std::vector<uint8_t>& font, uint32_t n)
 std::vector<uint8_t> to_woff(const std::vector<uint8_t>& font);
 std::vector<uint8_t> to_woff2(const std::vector<uint8_t>& font);
 
+// A name record for built fonts: Windows platform, UTF-16.
+struct NameRec {
+  uint16_t id;
+  uint16_t lang;  // Windows language id (0x0409 English)
+  std::string text;
+};
+// A named instance for built fonts: subfamily name id and axis values.
+struct Instance {
+  uint16_t name_id;
+  std::vector<float> coords;
+};
+// The base font's tables with a new "name" table and, when axes are given,
+// an "fvar" table with those axes (tag, min, default, max) and instances.
+struct Axis {
+  const char* tag;
+  float min, def, max;
+};
+std::vector<uint8_t> build_font(const std::vector<uint8_t>& base, const std::vector<NameRec>& names,
+                                const std::vector<Axis>& axes = {}, const std::vector<Instance>& instances = {});
+
 // A fresh temporary folder, removed when the value goes away.
 class TempDir {
  public:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -18,10 +19,10 @@ TEST(BuiltinFaces, ThirteenFacesInOrderWithTheirNames) {
   FontDb db({});
   auto faces = db.faces_snapshot();
   std::vector<std::pair<std::string, std::string>> want = {
-      {"Source Sans 3", "Regular"},  {"Source Sans 3", "Semibold"},     {"Source Sans 3", "Bold"},
-      {"Source Sans 3", "Italic"},   {"Source Serif 4", "Regular"},     {"Source Serif 4", "Italic"},
-      {"Source Serif 4", "Semibold"}, {"Source Serif 4", "Bold"},       {"Source Serif 4", "Bold Italic"},
-      {"Inter", "Regular"},          {"Inter", "Medium"},               {"Inter", "SemiBold"},
+      {"Source Sans 3", "Regular"},   {"Source Sans 3", "Semibold"}, {"Source Sans 3", "Bold"},
+      {"Source Sans 3", "Italic"},    {"Source Serif 4", "Regular"}, {"Source Serif 4", "Italic"},
+      {"Source Serif 4", "Semibold"}, {"Source Serif 4", "Bold"},    {"Source Serif 4", "Bold Italic"},
+      {"Inter", "Regular"},           {"Inter", "Medium"},           {"Inter", "SemiBold"},
       {"JetBrains Mono", "Regular"},
   };
   ASSERT_EQ(faces.size(), want.size());
@@ -88,6 +89,7 @@ TEST(Catalog, ScansFoldersDepthFirstOnceEach) {
   fs::copy_file(system_font("DejaVuSans-Bold.ttf"), dir.path() / ".ttf");
   fs::copy_file(system_font("DejaVuSans-Bold.ttf"), dir.path() / "font.woff");
   fs::create_directory_symlink(dir.path(), dir.path() / "sub" / "loop");
+  ASSERT_EQ(mkfifo((dir.path() / "pipe.ttf").c_str(), 0600), 0);  // must not block the scan
   FontDb db({dir.path()});
   db.ensure_catalog();
   auto cat = db.catalog_snapshot();
@@ -239,8 +241,8 @@ TEST(Glyphs, CoverageAdvancesAndOutlines) {
   EXPECT_EQ(f->advance(1000000), f->units_per_em * 0.5);
   auto chars = f->chars();
   EXPECT_TRUE(std::is_sorted(chars.begin(), chars.end()));
-  EXPECT_TRUE(std::adjacent_find(chars.begin(), chars.end(),
-                                 [](auto& a, auto& b) { return a.first == b.first; }) == chars.end());
+  EXPECT_TRUE(std::adjacent_find(chars.begin(), chars.end(), [](auto& a, auto& b) { return a.first == b.first; }) ==
+              chars.end());
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST(FileNames, WriteUniqueNeverReplacesAFile) {
 TEST(Errors, Texts) {
   EXPECT_EQ(UserFontError{UserFontError::NotAdded{"My \"Font\"\\"}}.message(),
             "\"My \\\"Font\\\"\\\\\" isn't a font you added");
-  EXPECT_EQ(UserFontError{UserFontError::TooMany{}}.message(), "too many added fonts (at most 1000); remove some first");
+  EXPECT_EQ(UserFontError{UserFontError::TooMany{}}.message(),
+            "too many added fonts (at most 1000); remove some first");
   EXPECT_EQ((UserFontError{UserFontError::AlreadyAvailable{{"A", "B"}}}.message()), "already available: A, B");
 }
 
