@@ -139,6 +139,37 @@ std::string hebrew_numerals(uint32_t n) {
   return out + std::string(kTensH[r / 10]) + std::string(kUnitsH[r % 10]);
 }
 
+// Thai number words: 11 สิบเอ็ด, 21 ยี่สิบเอ็ด, 101 หนึ่งร้อยเอ็ด, millions
+// counted again before ล้าน.
+std::string thai_words(uint32_t n) {
+  static constexpr std::string_view kDigitsT[] = {"ศูนย์", "หนึ่ง", "สอง", "สาม", "สี่", "ห้า", "หก", "เจ็ด", "แปด", "เก้า"};
+  static constexpr std::string_view kUnitsT[] = {"", "สิบ", "ร้อย", "พัน", "หมื่น", "แสน"};
+  constexpr uint32_t kMillion = 1000000;
+  if (n == 0) return std::string(kDigitsT[0]);
+  std::string out;
+  if (n >= kMillion) {
+    out = thai_words(n / kMillion);
+    out += "ล้าน";
+  }
+  uint32_t rest = n % kMillion;
+  uint32_t place = 100000;
+  for (int p = 5; p >= 0; --p, place /= 10) {
+    uint32_t d = rest / place % 10;
+    if (d == 0) continue;
+    if (p == 1 && d == 1) {
+      out += kUnitsT[1];
+    } else if (p == 1 && d == 2) {
+      out += "ยี่สิบ";
+    } else if (p == 0 && d == 1 && n > 1 && !out.empty()) {
+      out += "เอ็ด";
+    } else {
+      out += kDigitsT[d];
+      out += kUnitsT[p];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view ooxml(NumFormat f) { return enum_text(f); }
@@ -324,12 +355,14 @@ std::string format(NumFormat f, uint32_t n) {
       return cjk::digits(n, kThaiDigits);
     case F::dollarText:
       return cardinal_text(n) + " and 00/100";
+    case F::thaiCounting:
+      return thai_words(n);
+    case F::bahtText:
+      return thai_words(n) + "บาทถ้วน";
     // Word forms of these languages are not written yet: decimal digits.
     case F::vietnameseCounting:
     case F::hindiVowels:
     case F::hindiCounting:
-    case F::thaiCounting:
-    case F::bahtText:
       return dec;
   }
   return dec;
