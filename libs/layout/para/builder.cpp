@@ -179,7 +179,7 @@ void Builder::shape_with(std::string_view t, size_t b, const std::shared_ptr<con
   // B. Digit shapes.
   auto mode = NumeralMode(ctx ? ctx->numerals : 0);
   std::vector<uint8_t> digit_ctx;
-  if (p && !levels.empty() && mode == NumeralMode::Context) {
+  if (p && !levels.empty() && mode == NumeralMode::context) {
     digit_ctx.assign(t.size(), 0);
     auto is_ctx = [](char32_t c) { return !is_digit_char(c) && c != 9 && c != 0x20 && c != 0x66B && c != 0x66C; };
     auto substitutable = [](char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0x660 && c <= 0x669); };
@@ -210,7 +210,7 @@ void Builder::shape_with(std::string_view t, size_t b, const std::shared_ptr<con
     return p && (level_at(levels, b + c.off) & 1);
   };
   auto subst = [&](const Ch& c, char32_t ch) -> char32_t {
-    bool to_hindi = mode == NumeralMode::Hindi || (mode == NumeralMode::Context && arabic_ctx(c));
+    bool to_hindi = mode == NumeralMode::hindi || (mode == NumeralMode::context && arabic_ctx(c));
     if (to_hindi) {
       if (ch >= U'0' && ch <= U'9') return 0x660 + (ch - U'0');
       return ch;
