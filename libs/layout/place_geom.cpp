@@ -162,6 +162,41 @@ float table_frame_left(const doc::SectionProps& s, std::optional<std::pair<float
   return G + column->first;
 }
 
+doc::Float frame_float(const doc::TextFrame& fr) {
+  doc::Float f;
+  if (fr.wrap == "none")
+    f.wrap = doc::Wrap::inFrontOfText;
+  else if (fr.wrap == "through")
+    f.wrap = doc::Wrap::through;
+  else if (fr.wrap == "tight")
+    f.wrap = doc::Wrap::tight;
+  else if (fr.wrap == "notBeside")
+    f.wrap = doc::Wrap::topAndBottom;
+  else
+    f.wrap = doc::Wrap::square;
+  auto anchor = [](const std::string& a, doc::Anchor other) {
+    return a == "margin" ? doc::Anchor::margin : a == "page" ? doc::Anchor::page : other;
+  };
+  f.hRel = anchor(fr.hAnchor, doc::Anchor::column);
+  f.vRel = anchor(fr.vAnchor, doc::Anchor::paragraph);
+  auto align = [](const std::optional<std::string>& a) -> std::optional<doc::FloatAlign> {
+    if (!a) return std::nullopt;
+    if (*a == "left" || *a == "top") return doc::FloatAlign::start;
+    if (*a == "center") return doc::FloatAlign::center;
+    if (*a == "right" || *a == "bottom") return doc::FloatAlign::end;
+    if (*a == "inside") return doc::FloatAlign::inside;
+    if (*a == "outside") return doc::FloatAlign::outside;
+    return std::nullopt;
+  };
+  f.hAlign = align(fr.xAlign);
+  f.vAlign = align(fr.yAlign);
+  f.x = fr.x;
+  f.y = fr.y;
+  f.dist = fr.hSpace;
+  f.distTop = f.distBottom = fr.vSpace;
+  return f;
+}
+
 std::tuple<float, bool, bool> compose_spin(const std::optional<Xform>& parent, const doc::Float& own) {
   float rot = norm_deg(own.rot);
   if (!parent) return {rot, own.flipH, own.flipV};

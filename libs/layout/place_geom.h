@@ -67,6 +67,9 @@ float table_y(const doc::SectionProps& s, const doc::TableFloat& tf, float curso
 float table_frame_left(const doc::SectionProps& s, std::optional<std::pair<float, float>> column,
                        const doc::TableFloat& tf);
 
+// The float settings of a framed paragraph.
+doc::Float frame_float(const doc::TextFrame& fr);
+
 // A rotation with mirroring about a centre: the placing transform of a
 // group's members.
 struct Xform {

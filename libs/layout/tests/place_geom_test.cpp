@@ -111,6 +111,27 @@ TEST(TablePosition, FramesAndMirroring) {
   EXPECT_FLOAT_EQ(layout::place::table_y(sect(), tf, 123, 60), 127);
 }
 
+TEST(FrameFloat, NamesMapToFloatSettings) {
+  doc::TextFrame fr;
+  fr.wrap = "notBeside";
+  fr.hAnchor = "text";
+  fr.vAnchor = "margin";
+  fr.xAlign = "right";
+  fr.yAlign = "bogus";
+  fr.hSpace = 4;
+  fr.vSpace = 6;
+  auto f = layout::place::frame_float(fr);
+  EXPECT_EQ(f.wrap, doc::Wrap::topAndBottom);
+  EXPECT_EQ(f.hRel, A::column);
+  EXPECT_EQ(f.vRel, A::margin);
+  EXPECT_EQ(f.hAlign, FA::end);
+  EXPECT_FALSE(f.vAlign);
+  EXPECT_FLOAT_EQ(f.dist, 4);
+  EXPECT_FLOAT_EQ(f.distBottom, 6);
+  fr.wrap = "none";
+  EXPECT_EQ(layout::place::frame_float(fr).wrap, doc::Wrap::inFrontOfText);
+}
+
 TEST(GroupTransform, FlippedParentTurnsChildOppositely) {
   doc::Float own;
   own.rot = 30;
