@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "base/log.h"
 #include "fonts/shape.h"
 #include "pdf/exporter.h"
 #include "pdf_tools.h"
@@ -10,18 +9,6 @@ namespace {
 
 using testing::TempPdf;
 using Range = std::pair<size_t, size_t>;
-
-// Captures warnings of the PDF export while alive.
-struct Warnings {
-  std::vector<std::string> seen;
-  base::log::Sink old;
-  Warnings() {
-    old = base::log::set_sink([this](base::log::Level, std::string_view target, std::string_view msg) {
-      if (target == kLogTarget) seen.emplace_back(msg);
-    });
-  }
-  ~Warnings() { base::log::set_sink(old); }
-};
 
 TEST(Text, GlyphTextRoads) {
   ReverseCmap cmap = {{1, U'f'}, {2, U'i'}, {3, U'n'}, {4, U'e'}};
