@@ -4,6 +4,7 @@
 // character maps and pictures, all dropped when the writing ends.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,9 +17,7 @@
 #include "metafile/metafile.h"
 #include "pdf/lib.h"
 
-namespace folimo::layout {
-struct DocLayout;
-}
+#include "layout/placed.h"
 
 namespace folimo::pdf {
 
@@ -35,19 +34,34 @@ using ReverseCmap = std::unordered_map<uint32_t, char32_t>;
 
 class Exporter {
  public:
-  Exporter(writer::Document& w, const doc::Document& doc, const layout::DocLayout* layout, const PdfOptions& options,
+  Exporter(writer::Document& w, const doc::Document& doc, const layout::DocLayout* laid_out, const PdfOptions& options,
            std::set<uint32_t>& outline_set)
-      : writer(w), document(doc), layout(layout), options(options), outline_set(outline_set) {}
+      : writer(w), document(doc), doc_layout(laid_out), options(options), outline_set(outline_set) {}
 
   writer::Document& writer;
   const doc::Document& document;
-  const layout::DocLayout* layout;
+  const layout::DocLayout* doc_layout;
   const PdfOptions& options;
   std::vector<TagEntry> tags;
   std::vector<LinkEntry> links;
   std::map<uint32_t, uint32_t> page_map;
   std::set<uint32_t>& outline_set;
   uint32_t page_index = 0;  // the output page being drawn
+  // Which structure element a paragraph's text belongs to (across pages).
+  std::map<std::pair<doc::StoryRef, doc::Path>, size_t> paragraph_tags;
+  // The layout's page display: the display items of a page.
+  using PageDisplay = std::function<layout::display::DrawList(const doc::Document&, const layout::Page&,
+                                                              const layout::display::DisplayOptions&)>;
+  PageDisplay page_display;
+
+  // ---- Pages ----
+  // Draws one page: page colour and picture, watermark, header and footer, main items.
+  void page(float width, float height, writer::Surface& s, const layout::Page& page);
+  // The display items of one placed item of a page.
+  layout::display::DrawList draws(const layout::Page& page, const layout::Placed& item);
+  // A paragraph's text without the excluded ranges and, unless markup shows, its deletions.
+  static std::string title_text(const PdfOptions& options, const doc::Paragraph& para,
+                                const std::vector<std::pair<size_t, size_t>>& excluded);
 
   // ---- Display items ----
   // Draws one display item (and its children) on the page surface.
@@ -74,6 +88,9 @@ class Exporter {
   void picture(writer::Surface& s, float x, float y, float w, float h, std::string_view key, std::array<float, 4> crop,
                float opacity);
 
+  // The position of a bookmark (the first of its name), the map built on first use.
+  std::optional<doc::Pos> bookmark(std::string_view name);
+
   // Records a link rectangle for a glyph run (merged with the last one when it continues it).
   void add_link(float left, float top, float right, float bottom, std::string_view target, float size);
 
@@ -87,6 +104,11 @@ class Exporter {
   std::map<std::string, std::optional<writer::ImageId>, std::less<>> images_;
   std::map<std::pair<uint32_t, uint32_t>, std::optional<writer::ImageId>> color_images_;
   std::unordered_map<uint32_t, bool> has_outlines_;
+  std::optional<std::map<std::string, doc::Pos, std::less<>>> bookmarks_;
+  void page_picture(writer::Surface& s, float width, float height);
+  void watermark(writer::Surface& s, float width, float height);
+  size_t paragraph_element(const layout::Lines& lines);
+  void figure(writer::Surface& s, std::span<const layout::display::Draw> items, std::string alt);
   // A parsed metafile with the image of each of its bitmap items.
   struct Vector {
     metafile::Picture picture;
