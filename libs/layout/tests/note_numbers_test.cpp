@@ -1,0 +1,70 @@
+#include "layout/note_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "fixture.h"
+
+namespace {
+
+using namespace folimo;
+
+// A paragraph referencing the given notes.
+doc::Paragraph refs(std::vector<std::pair<doc::NoteKind, uint32_t>> notes, bool deleted = false) {
+  doc::Paragraph p = layout_test::para("x");
+  auto f = layout_test::fmt();
+  if (deleted) f.del = 1;
+  for (auto [kind, id] : notes) {
+    p.text += doc::kAnchor;
+    p.objects.push_back(doc::InlineObject{doc::obj::NoteRef{kind, id, ""}});
+    p.runs.push_back({doc::kAnchorLen, f});
+  }
+  return p;
+}
+
+TEST(NoteNumbers, RestartsBySectionAndPage) {
+  using K = doc::NoteKind;
+  auto doc = doc::Document::make();
+  doc.body.clear();
+  // Section 1: notes 1, 2 and endnote 9; section 2 restarts footnotes.
+  auto first = refs({{K::footnote, 1}, {K::endnote, 9}, {K::footnote, 2}});
+  first.section = doc.lastSection;
+  doc.body.push_back(doc::para_block(first));
+  doc.body.push_back(doc::para_block(refs({{K::footnote, 3}, {K::endnote, 10}})));
+  doc.body.push_back(doc::para_block(refs({{K::footnote, 4}}, true)));
+  doc.lastSection.footnotePr.numRestart = doc::NoteRestart::eachSect;
+  doc.lastSection.footnotePr.numStart = 5;
+
+  auto n = layout::place::number_notes(doc, false, {});
+  EXPECT_EQ(n.at(1).number, 1u);
+  EXPECT_EQ(n.at(2).number, 2u);
+  EXPECT_EQ(n.at(3).number, 5u);  // new section restarts at its start value
+  EXPECT_EQ(n.at(3).section, 1u);
+  EXPECT_EQ(n.at(3).sequence, 3u);
+  EXPECT_EQ(n.at(4).number, 6u);
+  EXPECT_EQ(n.at(10).number, 2u);  // endnotes run on
+  EXPECT_EQ(n.at(10).format, doc::NumFormat::lowerRoman);
+  // A reference inside a removed deletion gets no number.
+  EXPECT_FALSE(layout::place::number_notes(doc, true, {}).contains(4));
+
+  // Per page: restarts when the page of a footnote differs from the previous one.
+  doc.lastSection.footnotePr.numRestart = doc::NoteRestart::eachPage;
+  doc.settings.footnotePr.numRestart = doc::NoteRestart::eachPage;
+  std::map<uint32_t, size_t> pages{{1, 0}, {2, 0}, {3, 1}, {4, 1}};
+  auto on = [&](uint32_t id) -> std::optional<size_t> {
+    auto it = pages.find(id);
+    return it == pages.end() ? std::nullopt : std::optional<size_t>(it->second);
+  };
+  n = layout::place::number_notes(doc, false, on);
+  EXPECT_EQ(n.at(1).number, 1u);
+  EXPECT_EQ(n.at(2).number, 2u);
+  EXPECT_EQ(n.at(3).number, 5u);
+  EXPECT_EQ(n.at(4).number, 6u);
+  // Without a page map the numbers run on.
+  n = layout::place::number_notes(doc, false, {});
+  EXPECT_EQ(n.at(2).number, 2u);
+  EXPECT_EQ(n.at(3).number, 3u);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Outlines of the preset shapes, and the colour of the page under a point.
+
+#include <cstdint>
+#include <optional>
+
+#include "doc/graphic.h"
+#include "render/raster.h"
+
+namespace folimo::render {
+
+// Curve tolerance of ellipses and rounded corners, in page units.
+inline constexpr double kCurveTolerance = 0.1;
+
+// Appends an elliptic arc around (cx, cy) with radii (rx, ry) from angle a0
+// to a1 (radians, towards +y) as cubic segments within `tolerance`; starts a
+// sub-path at the arc's start when `move` is set, else draws a line to it.
+void append_arc(Path& path, double cx, double cy, double rx, double ry, double a0, double a1, bool move,
+                double tolerance = kCurveTolerance);
+
+// The outline of a preset shape in the box (x0, y0)-(x1, y1).
+Path shape_path(doc::ShapeKind kind, double x0, double y0, double x1, double y1, std::optional<uint32_t> adjustment);
+
+// The sum of the winding numbers of a path's segments around (x, y), curves
+// flattened; sub-paths left open count as closed.
+int winding(const Path& path, double x, double y);
+
+}  // namespace folimo::render
