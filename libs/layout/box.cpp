@@ -44,6 +44,9 @@ struct BoxState {
   std::optional<PrevPara> prev;
   bool table_compat = false;
 
+  BoxState(Ctx& c, doc::StoryRef s, float w, const table::CellText* ct, size_t d, const FloatFrame& f)
+      : ctx(c), story(s), width(w), cell(ct), depth(d), frame(f) {}
+
   void add_items(std::vector<Placed>& items) {
     for (auto& it : items) out.items.push_back(std::move(it));
   }
@@ -94,9 +97,9 @@ struct BoxState {
     float ty;
     if (f.vAlign) {
       auto a = *f.vAlign;
-      ty = a == doc::FloatAlign::center                                      ? y0 + (vh - th) / 2
+      ty = a == doc::FloatAlign::center                                 ? y0 + (vh - th) / 2
            : a == doc::FloatAlign::end || a == doc::FloatAlign::outside ? y0 + vh - th
-                                                                           : y0;
+                                                                        : y0;
     } else {
       ty = y0 + (std::isfinite(f.y) ? std::clamp(f.y, -kMaxOffset, kMaxOffset) : 0.0f);
     }
@@ -193,8 +196,7 @@ struct BoxState {
         if (pl->rp.beforeAuto) before = 0;
       }
       float prev_after = prev ? prev->after : 0.0f;
-      if (before > 0 && prev_after > 0 && !d.settings.sumParagraphSpacing)
-        before = std::max(before - prev_after, 0.0f);
+      if (before > 0 && prev_after > 0 && !d.settings.sumParagraphSpacing) before = std::max(before - prev_after, 0.0f);
     } else if (pl->rp.beforeAuto) {
       before = 0;
     }
@@ -231,9 +233,8 @@ struct BoxState {
     push_para(items, story, path, pl, 0, top, width, 0, pl->lines.size());
     add_items(items);
     if (!p.objects.empty()) {
-      ObjectItems objs =
-          place_objects(ctx, story, path, 0, top, p, *pl, 0, pl->lines.size(), AnchorFrame{0, width, y, frame}, rects,
-                        depth);
+      ObjectItems objs = place_objects(ctx, story, path, 0, top, p, *pl, 0, pl->lines.size(),
+                                       AnchorFrame{0, width, y, frame}, rects, depth);
       add_behind(objs.behind);
       add_items(objs.front);
     }
@@ -250,7 +251,7 @@ BoxLayout layout_box(Ctx& ctx, doc::StoryRef story, const doc::Blocks& blocks, c
   if (!ctx.doc || blocks.empty()) return {};
   const LayoutOptions& o = ctx.opts();
   const bool saved = std::exchange(ctx.leave_out, o.remove_deletions || (story.is_body() && o.remove_body_deletions));
-  BoxState st{ctx, story, width, cell, depth, frame, {}};
+  BoxState st(ctx, story, width, cell, depth, frame);
   const uint32_t compat = ctx.doc->settings.compatMode;
   st.table_compat =
       cell && ctx.doc->settings.allowSpaceOfSameStyleInTable && (compat == 11 || compat == 12 || compat == 14);
