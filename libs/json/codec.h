@@ -37,9 +37,14 @@ namespace folimo::json {
 template <class T>
 struct Codec;
 
+// A type that is written; some (view names, inspection records) only are.
 template <class T>
-concept Encodable = requires(Writer& w, Reader& r, const T& c, T& m) {
+concept Writable = requires(Writer& w, const T& c) {
   Codec<T>::write(w, c);
+};
+
+template <class T>
+concept Encodable = Writable<T> && requires(Reader& r, T& m) {
   { Codec<T>::read(r, m) } -> std::same_as<bool>;
 };
 
@@ -376,6 +381,14 @@ struct EnumCodec {
 template <NamedEnum E>
 struct Codec<E> : EnumCodec<E> {};
 
+// An enumeration that is only ever written, as its name: no reader accepts
+// it. Specialise Codec<E> with it; a record field of the type is skipped on
+// reading like an unknown key.
+template <NamedEnum E>
+struct WriteOnlyEnumCodec {
+  static void write(Writer& w, E v) { w.string(enum_name(v)); }
+};
+
 // A map keyed by an enumeration: keys are the names, in declaration order; an
 // unknown name fails.
 template <NamedEnum E, class T>
@@ -513,6 +526,16 @@ constexpr void (*absent_fn())(record_of<M>&) {
     return nullptr;
 }
 
+// Reads member M with codec C; nullptr when C only writes.
+template <auto M, class C>
+constexpr bool (*read_fn())(Reader&, record_of<M>&) {
+  using R = record_of<M>;
+  if constexpr (requires(Reader & rd, R & r) { C::read(rd, r.*M); })
+    return [](Reader& rd, R& r) { return C::read(rd, r.*M); };
+  else
+    return nullptr;
+}
+
 // A field of record R stored in member M and written by codec C.
 template <auto M, When W = When::Always, class C = Codec<member_of<M>>>
 constexpr FieldInfo<record_of<M>> field(std::string_view key, Need need = Need::Default) {
@@ -522,7 +545,7 @@ constexpr FieldInfo<record_of<M>> field(std::string_view key, Need need = Need::
       need == Need::Required,
       present_fn<M, W>(),
       [](Writer& w, const R& r) { C::write(w, r.*M); },
-      [](Reader& rd, R& r) { return C::read(rd, r.*M); },
+      read_fn<M, C>(),
       absent_fn<M>(),
   };
 }
@@ -536,7 +559,7 @@ constexpr FieldInfo<record_of<M>> field_if(std::string_view key, Need need = Nee
       need == Need::Required,
       Pred,
       [](Writer& w, const R& r) { C::write(w, r.*M); },
-      [](Reader& rd, R& r) { return C::read(rd, r.*M); },
+      read_fn<M, C>(),
       absent_fn<M>(),
   };
 }
@@ -769,7 +792,7 @@ struct Codec<V> : TaggedCodec<V> {};
 // ---- Whole values ----------------------------------------------------------
 
 // Pretty or compact text of a value; writing into memory cannot fail.
-template <Encodable T>
+template <Writable T>
 std::string to_text(const T& v, Layout layout = Layout::Pretty) {
   Writer w(layout);
   Codec<T>::write(w, v);
@@ -777,7 +800,7 @@ std::string to_text(const T& v, Layout layout = Layout::Pretty) {
 }
 
 // Streams a value into a sink; the sink's first error ends the write.
-template <Encodable T>
+template <Writable T>
 std::expected<void, std::string> write_to(const T& v, Layout layout, Sink& sink) {
   Writer w(layout, sink);
   Codec<T>::write(w, v);
@@ -786,7 +809,7 @@ std::expected<void, std::string> write_to(const T& v, Layout layout, Sink& sink)
 
 // The same, failing when the value nests so deep that a reader limited to
 // `depth_limit` levels would refuse the text: what is written must read back.
-template <Encodable T>
+template <Writable T>
 std::expected<std::string, std::string> to_text_within(const T& v, Layout layout, unsigned depth_limit) {
   Writer w(layout);
   Codec<T>::write(w, v);
@@ -794,7 +817,7 @@ std::expected<std::string, std::string> to_text_within(const T& v, Layout layout
   return w.take();
 }
 
-template <Encodable T>
+template <Writable T>
 std::expected<void, std::string> write_to_within(const T& v, Layout layout, Sink& sink, unsigned depth_limit) {
   Writer w(layout, sink);
   Codec<T>::write(w, v);

@@ -16,7 +16,7 @@ nlohmann::json value_from_text(std::string_view text);
 // Compact text of a tree.
 std::string text_of_value(const nlohmann::json& v);
 
-template <Encodable T>
+template <Writable T>
 nlohmann::json to_value(const T& v) {
   return value_from_text(to_text(v, Layout::Value));
 }

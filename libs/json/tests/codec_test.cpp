@@ -75,6 +75,25 @@ Look json_default(const Look*) { return {true, true}; }
 constexpr FieldInfo<Look> kLookFields[] = {field<&Look::header>("header"), field<&Look::banded>("banded")};
 RecordInfo<Look> json_record(const Look*) { return {"Look", kLookFields}; }
 
+// A record with a field that is only ever written.
+enum class Mode { Draft, Print };
+constexpr std::array<EnumName<Mode>, 2> kModeNames{{{Mode::Draft, "draft"}, {Mode::Print, "print"}}};
+constexpr const auto& json_enum(Mode) { return kModeNames; }
+
+struct View {
+  Mode mode = Mode::Draft;
+  bool ruler = false;
+  friend bool operator==(const View&, const View&) = default;
+};
+
+}  // namespace sample
+
+template <>
+struct folimo::json::Codec<sample::Mode> : WriteOnlyEnumCodec<sample::Mode> {};
+
+namespace sample {
+constexpr FieldInfo<View> kViewFields[] = {field<&View::mode>("mode"), field<&View::ruler>("ruler")};
+RecordInfo<View> json_record(const View*) { return {"View", kViewFields}; }
 }  // namespace sample
 
 using sample::Color;
@@ -185,6 +204,18 @@ TEST(Enum, NamesAliasesAndTheOneKeyObjectForm) {
   EXPECT_EQ(read_error<Color>(R"({"pink": null})"),
             "unknown variant `pink`, expected one of `red`, `verde`, `green`, `blue` at line 1 column 2");
   EXPECT_EQ(read_error<Color>("0"), "invalid type: integer `0`, expected variant identifier at line 1 column 1");
+}
+
+TEST(Enum, WriteOnlyNamesAreWrittenAndNeverRead) {
+  static_assert(Writable<sample::Mode> && !Encodable<sample::Mode>);
+  EXPECT_EQ(to_text(sample::Mode::Print), "\"print\"");
+  sample::View v{sample::Mode::Print, true};
+  EXPECT_EQ(to_text(v, Layout::Compact), R"({"mode":"print","ruler":true})");
+  EXPECT_EQ(to_value(v)["mode"], "print");
+  // The key is skipped like an unknown one; an array of values leaves it out.
+  EXPECT_EQ(from_text<sample::View>(R"({"mode": "print", "ruler": true})").value(),
+            (sample::View{sample::Mode::Draft, true}));
+  EXPECT_EQ(from_text<sample::View>("[true]").value(), (sample::View{sample::Mode::Draft, true}));
 }
 
 TEST(Tagged, TagFirstOnWritingAnywhereOnReading) {
