@@ -124,7 +124,8 @@ const Float* InlineObject::float_of() const {
 }
 
 std::vector<std::pair<std::array<float, 4>, const InlineObject*>> InlineObject::group_rects(float x, float y, float w,
-                                                                                            float h) const {
+                                                                                            float h,
+                                                                                            bool groups) const {
   std::vector<std::pair<std::array<float, 4>, const InlineObject*>> out;
   auto* g = as<obj::Group>();
   if (!g) return out;
@@ -143,6 +144,8 @@ std::vector<std::pair<std::array<float, 4>, const InlineObject*>> InlineObject::
       cw = gr->w, chh = gr->h;
     else if (auto* s = c.obj.as<obj::Shape>())
       cw = s->w, chh = s->h;
+    else if (auto* sub = c.obj.as<obj::Group>(); sub && groups)
+      cw = sub->w, chh = sub->h;
     else
       continue;
     out.push_back({{x + fin(c.x) * sx, y + fin(c.y) * sy, std::min(std::max(fin(cw) * sx, 0.0f), kMaxMemberExtent),

@@ -269,9 +269,10 @@ struct InlineObject {
   bool set_alt_text(std::string_view text);
   // The object a note-separator paragraph holds.
   static InlineObject note_separator(bool continuation);
-  // Where the members of a group are drawn (images, graphics, shapes only).
-  std::vector<std::pair<std::array<float, 4>, const InlineObject*>> group_rects(float x, float y, float w,
-                                                                                float h) const;
+  // Where the members of a group are drawn (images, graphics, shapes; with
+  // `groups`, nested groups too).
+  std::vector<std::pair<std::array<float, 4>, const InlineObject*>> group_rects(float x, float y, float w, float h,
+                                                                                bool groups = false) const;
   // The text-box part numbers the object holds: a shape's story, or those of a group's shape members.
   std::vector<uint32_t> text_boxes() const;
   // The Float of a drawn object, none for the others.

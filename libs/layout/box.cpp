@@ -3,64 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "layout/para/layout.h"
 #include "layout/table/table.h"
+#include "layout/wrap.h"
 
 namespace folimo::layout {
 
-void Placed::translate(float dx, float dy) {
-  std::visit(
-      [&](auto& item) {
-        using T = std::decay_t<decltype(item)>;
-        if constexpr (std::is_same_v<T, Lines>) {
-          item.x += dx;
-          item.y += dy;
-        } else if constexpr (std::is_same_v<T, Rule>) {
-          item.x0 += dx;
-          item.x1 += dx;
-          item.y0 += dy;
-          item.y1 += dy;
-        } else {
-          item.rect[0] += dx;
-          item.rect[1] += dy;
-        }
-      },
-      v);
-}
-
-void Placed::turn(uint8_t dir, float ox, float oy) {
-  if (dir != 1 && dir != 2) {
-    translate(ox, oy);
-    return;
-  }
-  auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-  auto point = [&](float& x, float& y) {
-    float px = x, py = y;
-    x = fin(dir == 1 ? ox - py : ox + py);
-    y = fin(dir == 1 ? oy + px : oy - px);
-  };
-  std::visit(
-      [&](auto& item) {
-        using T = std::decay_t<decltype(item)>;
-        if constexpr (std::is_same_v<T, Lines>) {
-          point(item.x, item.y);
-          item.turn = dir;
-        } else if constexpr (std::is_same_v<T, Rule>) {
-          point(item.x0, item.y0);
-          point(item.x1, item.y1);
-        } else {
-          auto& [x, y, w, h] = item.rect;
-          // Turned as a box: width and height exchange.
-          float nx = dir == 1 ? ox - y - h : ox + y;
-          float ny = dir == 1 ? oy + x : oy - x - w;
-          item.rect = {fin(nx), fin(ny), fin(h), fin(w)};
-        }
-      },
-      v);
-}
-
 BoxLayout layout_box(Ctx& ctx, doc::StoryRef story, const doc::Blocks& blocks, const std::vector<uint32_t>& prefix,
-                     float width, bool, const table::CellText* cell, size_t depth) {
+                     float width, const table::CellText* cell, size_t depth, const FloatFrame&) {
   BoxLayout out;
   float y = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
@@ -81,16 +30,11 @@ BoxLayout layout_box(Ctx& ctx, doc::StoryRef story, const doc::Blocks& blocks, c
     }
     const doc::Paragraph* p = blocks[i]->para();
     if (!p) continue;
-    para::ParaEnv env;
-    env.doc = ctx.doc;
-    env.avail_width = width;
-    env.table_style = cell;
-    auto pl = std::make_shared<const para::ParaLayout>(para::layout_para(*p, env));
-    const doc::ResolvedPara& rp = pl->rp;
+    auto pl = ctx.para_labelled(*p, cell, {}, std::nullopt, width);
     out.last_top = std::max(y, 0.0f);
-    y += std::max(rp.spaceBefore, 0.0f);
-    out.items.push_back(Placed{Lines{story, doc::Path(std::move(path)), pl, 0, pl->lines.size(), 0, y, 0}});
-    y += pl->height + std::max(rp.spaceAfter, 0.0f);
+    y += std::max(pl->rp.spaceBefore, 0.0f);
+    push_para(out.items, story, doc::Path(std::move(path)), pl, 0, y, width, 0, pl->lines.size());
+    y += pl->height + std::max(pl->rp.spaceAfter, 0.0f);
   }
   out.height = std::max(y, 0.0f);
   return out;

@@ -140,6 +140,16 @@ std::u16string to_utf16(std::string_view s) {
 
 }  // namespace
 
+Fill solid_fill(Rgb color, float opacity, FillRule rule) { return Fill{color, opacity, rule}; }
+Stroke solid_stroke(Rgb color, float width, LineCap cap, LineJoin join, float opacity) {
+  return Stroke{color, width, 10, cap, join, opacity, {}, 0};
+}
+
+void Surface::set_fill(const Fill& fill) { fill_ = fill; }
+void Surface::set_fill(std::nullopt_t) { fill_.reset(); }
+void Surface::set_stroke(const Stroke& stroke) { stroke_ = stroke; }
+void Surface::set_stroke(std::nullopt_t) { stroke_.reset(); }
+
 void Surface::emit_opacity(float fill, float stroke) {
   fill = clamp01(fill);
   stroke = clamp01(stroke);
@@ -216,14 +226,14 @@ void Surface::draw_path(const PathBuilder& path) {
   if (fill_ && stroke_) {
     const auto* g = std::get_if<LinearGradient>(&fill_->paint);
     if (g && !uniform_opacity(*g)) {
-      auto stroke = std::move(stroke_);
-      stroke_.reset();
+      std::optional<Stroke> stroke;
+      stroke.swap(stroke_);
       draw_path(path);
-      auto fill = std::move(fill_);
-      fill_.reset();
-      stroke_ = std::move(stroke);
+      std::optional<Fill> fill;
+      fill.swap(fill_);
+      stroke.swap(stroke_);
       draw_path(path);
-      fill_ = std::move(fill);
+      fill.swap(fill_);
       return;
     }
   }

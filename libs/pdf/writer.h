@@ -77,6 +77,10 @@ struct Stroke {
   float dash_phase = 0;
 };
 
+// A solid fill, and a solid stroke with a miter limit of 10 and no dashes.
+Fill solid_fill(Rgb color, float opacity = 1, FillRule rule = FillRule::NonZero);
+Stroke solid_stroke(Rgb color, float width, LineCap cap, LineJoin join, float opacity = 1);
+
 // (a, b, c, d, e, f): (u, v) -> (a·u + c·v + e, b·u + d·v + f).
 struct Transform {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
@@ -137,9 +141,11 @@ class DocumentImpl;
 // The drawing surface of the current page.
 class Surface {
  public:
-  // The paint of the next drawing operations; none unsets it.
-  void set_fill(std::optional<Fill> fill) { fill_ = std::move(fill); }
-  void set_stroke(std::optional<Stroke> stroke) { stroke_ = std::move(stroke); }
+  // The paint of the next drawing operations; nullopt unsets it.
+  void set_fill(const Fill& fill);
+  void set_fill(std::nullopt_t);
+  void set_stroke(const Stroke& stroke);
+  void set_stroke(std::nullopt_t);
   // Fills and/or strokes the path with the current paint (nothing when neither is set).
   void draw_path(const PathBuilder& path);
   // Glyphs of one font, the first drawn at (x, y) on the baseline, filled (and

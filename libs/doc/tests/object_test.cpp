@@ -68,6 +68,7 @@ TEST(InlineObject, GroupRects) {
   for (int i = 0; i < 1000; ++i) nested.children.push_back({0, 0, InlineObject{obj::Group{}}});
   nested.children.push_back({0, 0, InlineObject{obj::Image{}}});
   EXPECT_TRUE(InlineObject{nested}.group_rects(0, 0, 1, 1).empty());
+  EXPECT_EQ(InlineObject{nested}.group_rects(0, 0, 1, 1, true).size(), 1000u);
 }
 
 TEST(InlineObject, TextsAndAlt) {

@@ -111,9 +111,10 @@ doc::SectionProps Reader::read_section(const El& sect, const Rels& rels) {
     if (auto it = hf_parts.find(rel->target); it != hf_parts.end()) {
       id = it->second;
     } else {
-      if (section_depth > 3) continue;
-      id = add_part(doc, ref.footer ? doc::PartKind::footer : doc::PartKind::header);
-      if (!id) continue;
+      if (doc.parts.size() > kMaxParts - 1 || section_depth > 3) continue;
+      auto added = doc.try_add_part(ref.footer ? doc::PartKind::footer : doc::PartKind::header, {});
+      if (!added) continue;
+      id = *added;
       hf_parts.emplace(rel->target, *id);
       if (auto parsed = pkg->xml(rel->target); parsed && *parsed) {
         Rels part_rels = pkg->rels(rel->target);

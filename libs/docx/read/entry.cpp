@@ -549,6 +549,7 @@ std::expected<doc::Document, DocxError> read_opened(Package pkg) {
   keep_unmodelled(r, rels);
   r.finish_moves();
   link_text_boxes(r);
+  if (r.shape_ids_seen) keep_glued_ids(r.doc, r.connector_ends);
   r.doc.ensure_nonempty();
   return std::move(r.doc);
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <fmt/format.h>
+
 #include "base/text.h"
 #include "base/utf8.h"
 #include "docx/read/math.h"
@@ -154,9 +156,10 @@ void Reader::read_inline(StoryCtx& ctx, PB& pb, const El& el, const Rels& rels, 
              n == "w:moveToRangeEnd") {
     move_range(el);
   } else if (n == "mc:AlternateContent") {
-    // Ink and extended charts belong to the drawing reader, which does not
-    // read them yet; the markup-compatibility choice is read instead.
-    if (const El* ch = story::children_of_choice(el)) read_inline_children(ctx, pb, *ch, rels, ic, depth + 1);
+    if (auto o = read_alternate_object(ctx, el, rels))
+      emit_obj(ctx.fields, pb, std::move(*o), run_props_none(ic));
+    else if (const El* ch = story::children_of_choice(el))
+      read_inline_children(ctx, pb, *ch, rels, ic, depth + 1);
   }
 }
 
@@ -235,8 +238,18 @@ void Reader::read_run_child(StoryCtx& ctx, PB& pb, const El& el, const CharProps
     }
   } else if (n == "w:instrText" || n == "w:delInstrText") {
     field_instr(ctx, el.text(), fmt);
+  } else if (n == "w:drawing") {
+    if (auto o = read_drawing(ctx.depth, el, rels)) emit_obj(ctx.fields, pb, std::move(*o), fmt);
+  } else if (n == "w:pict") {
+    if (auto o = read_vml(ctx.depth, ctx.header_footer, el, rels)) emit_obj(ctx.fields, pb, std::move(*o), fmt);
+  } else if (n == "w:object") {
+    if (auto o = read_object(ctx.depth, ctx.header_footer, el, rels)) emit_obj(ctx.fields, pb, std::move(*o), fmt);
+  } else if (n == "w:contentPart") {
+    if (auto o = read_ink_content_part(el, rels)) emit_obj(ctx.fields, pb, std::move(*o), fmt);
   } else if (n == "mc:AlternateContent") {
-    if (const El* ch = story::children_of_choice(el))
+    if (auto o = read_alternate_object(ctx, el, rels))
+      emit_obj(ctx.fields, pb, std::move(*o), fmt);
+    else if (const El* ch = story::children_of_choice(el))
       for (const El* c : ch->els()) read_run_child(ctx, pb, *c, fmt, rels, note, depth + 1);
   } else if (n == "w:footnoteReference" || n == "w:endnoteReference") {
     auto id = units::int_(el.attr("w:id").value_or(""));
@@ -262,8 +275,6 @@ void Reader::read_run_child(StoryCtx& ctx, PB& pb, const El& el, const CharProps
   } else if (n == "w:ruby") {
     read_ruby(ctx, pb, el, fmt);
   }
-  // w:drawing, w:pict, w:object and w:contentPart are the drawing reader's;
-  // until it exists they are skipped, leaving no anchor behind.
 }
 
 // ---- Fields ----
@@ -271,6 +282,8 @@ void Reader::read_run_child(StoryCtx& ctx, PB& pb, const El& el, const CharProps
 namespace {
 
 std::string trimmed(std::string_view s) { return std::string(base::trim_white(s)); }
+
+constexpr std::string_view kEnlargeSwitch = "\\* enlarge";
 
 bool same_marks(const CharProps& a, const CharProps& b) { return a.ins == b.ins && a.del == b.del; }
 
@@ -293,6 +306,49 @@ bool is_toc(std::string_view instr) {
   size_t e = 0;
   while (e < t.size() && !base::is_white_space(static_cast<unsigned char>(t[e]))) ++e;
   return base::eq_ignore_ascii_case(t.substr(0, e), "TOC");
+}
+
+namespace {
+// The size the instruction has at a byte offset: that of the last piece
+// starting at or before it.
+std::optional<float> size_at(const FieldState& f, size_t pos) {
+  std::optional<float> size;
+  for (const auto& [off, s] : f.sizes)
+    if (off <= pos) size = s;
+  return size;
+}
+}  // namespace
+
+bool enlarged(const FieldState& f, size_t symbol_pos, size_t text_pos) {
+  constexpr float kEps = 0.01f;
+  auto sym = size_at(f, symbol_pos);
+  if (!sym) return false;
+  auto text = size_at(f, text_pos);
+  const std::optional<float>& field = f.props.size;
+  if (text) return *sym > *text + kEps && (!field || *text >= *field - kEps);
+  return !field || *sym > *field + kEps;
+}
+
+std::optional<doc::eq::Enclosure> enclosure(const FieldState& f) {
+  auto enc = doc::eq::Enclosure::parse(f.instr);
+  if (!enc) return std::nullopt;
+  const std::string& in = f.instr;
+  std::optional<size_t> symbol;
+  for (size_t i = 0; i < in.size(); i = base::utf8::next_char_start(in, i)) {
+    size_t e = base::utf8::next_char_start(in, i);
+    if (doc::eq::enclose_shape_from_symbol(std::string_view(in).substr(i, e - i)) == enc->shape) {
+      symbol = i;
+      break;
+    }
+  }
+  if (!symbol) return std::nullopt;
+  size_t text_pos = *symbol;
+  if (!enc->text.empty()) {
+    size_t len = base::utf8::next_char_start(enc->text, 0);
+    if (size_t p = in.find(std::string_view(enc->text).substr(0, len), *symbol); p != std::string::npos) text_pos = p;
+  }
+  enc->enlarge = enlarged(f, *symbol, text_pos);
+  return enc;
 }
 
 bool is_range_instr(std::string_view instr) {
@@ -376,7 +432,15 @@ void Reader::field_end(StoryCtx& ctx, PB& pb) {
     else
       result += std::get<InlineObject>(item.v).plain_text();
   }
-  doc::obj::Field field{trimmed(f.instr), std::move(result), f.locked, f.dirty, false, std::move(f.form)};
+  std::string instr;
+  if (auto enc = story::enclosure(f)) {
+    instr = enc->word_instr();
+    if (enc->enlarge) instr = fmt::format("{} {}", instr, kEnlargeSwitch);
+    if (result.empty()) result = enc->text;
+  } else {
+    instr = trimmed(f.instr);
+  }
+  doc::obj::Field field{std::move(instr), std::move(result), f.locked, f.dirty, false, std::move(f.form)};
   if (nested) {
     ctx.fields.back().instr += field.result;
     return;

@@ -588,7 +588,7 @@ std::expected<void, DocxError> Reader::read_notes(std::string_view name, bool fo
       auto id = int_of(n->attr("w:id"));
       if (!id) continue;
       if (doc.parts.size() > kMaxParts - 1) break;
-      auto part = add_part(doc, footnotes ? doc::PartKind::footnote : doc::PartKind::endnote);
+      auto part = doc.try_add_part(footnotes ? doc::PartKind::footnote : doc::PartKind::endnote, {});
       if (!part) break;
       note = {footnotes ? NoteSide::footnote : NoteSide::endnote, *part};
       doc::Blocks blocks = read_story(*n, rels, false);
@@ -644,10 +644,8 @@ std::expected<void, DocxError> Reader::read_comments(std::string_view name, cons
       while (used(counter)) ++counter;
       number = counter;
     }
-    doc::Blocks blocks = read_story(*c, rels, false);
-    auto part = add_part(doc, doc::PartKind::comment);
+    auto part = doc.try_add_part(doc::PartKind::comment, read_story(*c, rels, false));
     if (!part) break;
-    if (!blocks.empty()) doc.parts[*part].blocks = std::move(blocks);
     auto paras = c->children_named("w:p");
     if (!paras.empty())
       if (auto pid = paras.back()->attr("w14:paraId")) para_ids[std::string(*pid)] = *number;

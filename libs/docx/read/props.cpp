@@ -6,6 +6,8 @@
 
 #include "base/utf8.h"
 #include "doc/numfmt.h"
+#include "docx/read/drawing_color.h"
+#include "docx/read/wordart.h"
 #include "docx/units.h"
 
 namespace folimo::docx::read {
@@ -194,6 +196,101 @@ std::string PropCtx::style_id(std::string_view id) const {
 
 // ---- Run properties ----
 
+// ---- Text effects ----
+
+namespace {
+
+// An EMU length in points, 0 when it does not read, clamped to 0..2000.
+float emu_len(const El& e, std::string_view attr) {
+  auto v = meas(e, attr, 12700);
+  return clampf(v && std::isfinite(*v) ? *v : 0, 0, 2000);
+}
+
+// An integer attribute in thousandths of a percent as a percentage; `dflt`
+// when absent or unusable.
+float thousandths(const El& e, std::string_view attr, float dflt) {
+  auto v = int_attr(e, attr);
+  if (!v) return dflt;
+  return static_cast<float>(std::clamp<int64_t>(*v, 0, 100000)) / 1000.0f;
+}
+
+constexpr float kDefaultEffectAlpha = 60;
+constexpr int64_t kFullCircle = 21600000;
+constexpr float kMaxGlow = 150;
+
+// The text-effect elements of w:rPr: each fills one member, replacing an
+// earlier one.
+void read_effect(const PropCtx& ctx, const El& e, doc::TextEffects& fx) {
+  const std::string& n = e.name;
+  const auto& colors = ctx.drawing_colors;
+  if (n == "w14:glow") {
+    doc::Glow g{Rgb{0x15, 0x60, 0x82}, 0, kDefaultEffectAlpha};
+    if (auto c = wordart::color(e, colors)) {
+      g.color = c->color;
+      g.transparency = std::isfinite(c->transparency) ? clampf(c->transparency, 0, 100) : kDefaultEffectAlpha;
+    }
+    g.size = std::min(emu_len(e, "w14:rad"), kMaxGlow);
+    if (g.size > 0)
+      fx.glow = g;
+    else
+      fx.glow.reset();
+  } else if (n == "w14:shadow") {
+    doc::Shadow sh;
+    sh.transparency = kDefaultEffectAlpha;
+    if (auto c = wordart::color(e, colors)) {
+      sh.color = c->color;
+      sh.transparency = c->transparency;
+    }
+    sh.blur = emu_len(e, "w14:blurRad");
+    sh.distance = emu_len(e, "w14:dist");
+    int64_t dir = int_attr(e, "w14:dir").value_or(0);
+    dir %= kFullCircle;
+    if (dir < 0) dir += kFullCircle;
+    sh.angle = static_cast<float>(dir) / 60000.0f;
+    sh.rotWithShape = false;
+    fx.shadow = sh.sanitized();
+  } else if (n == "w14:reflection") {
+    float start = thousandths(e, "w14:stA", 50);
+    doc::Reflection r;
+    r.transparency = 100 - start;
+    r.size = thousandths(e, "w14:endPos", 50);
+    r.distance = emu_len(e, "w14:dist");
+    r.blur = emu_len(e, "w14:blurRad");
+    fx.reflection = r;
+  } else if (n == "w14:textOutline") {
+    doc::TextOutline o;
+    o.color = Rgb{};
+    for (const El* c : e.els()) {
+      if (c->name == "w14:noFill") {
+        o.color.reset();
+      } else if (c->name == "w14:solidFill" || c->name == "w14:gradFill") {
+        o.color.reset();
+        if (auto f = wordart::fill(*c, colors)) {
+          if (auto* solid = std::get_if<doc::TextFillSolid>(&f->v)) {
+            o.color = solid->color;
+            o.transparency = solid->transparency;
+          } else if (std::holds_alternative<doc::TextFillGradient>(f->v)) {
+            o.color = f->main_color();
+          }
+        }
+      } else {
+        continue;
+      }
+      break;
+    }
+    o.width = emu_len(e, "w14:w");
+    fx.outline = o;
+  } else if (n == "w14:textFill") {
+    auto f = wordart::fill(e, colors);
+    if (f)
+      fx.fill = std::move(*f);
+    else
+      fx.fill.reset();
+  }
+}
+
+}  // namespace
+
 doc::CharProps PropCtx::rpr(const El& rpr) const {
   doc::CharProps c;
   for (const auto& node : rpr.children) {
@@ -287,6 +384,10 @@ doc::CharProps PropCtx::rpr(const El& rpr) const {
     else if (n == "w:lang") {
       c.lang = short_text(e->attr("w:val"), 63);
       c.langBidi = short_text(e->attr("w:bidi"), 63);
+    } else if (n.starts_with("w14:")) {
+      if (!c.textEffects) c.textEffects.emplace();
+      read_effect(*this, *e, *c.textEffects);
+      if (*c.textEffects == doc::TextEffects{}) c.textEffects.reset();
     }
   }
   return c;
@@ -889,26 +990,5 @@ std::pair<doc::SectionProps, std::vector<HfRef>> sectpr(const El& el) {
 }
 
 }  // namespace props
-
-namespace drawing_color {
-Rgb from_hsl(double h, double s, double l) {
-  auto ch = [](double v) {
-    double r = std::round(v * 255.0);
-    return static_cast<uint8_t>(std::clamp(r, 0.0, 255.0));
-  };
-  if (s == 0) return Rgb{ch(l), ch(l), ch(l)};
-  double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-  double p = 2 * l - q;
-  auto hue = [&](double t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5) return q;
-    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-  };
-  return Rgb{ch(hue(h + 1.0 / 3)), ch(hue(h)), ch(hue(h - 1.0 / 3))};
-}
-}  // namespace drawing_color
 
 }  // namespace folimo::docx::read

@@ -68,8 +68,4 @@ doc::NoteProps note_pr(const xml::El& el, bool read_format);
 std::optional<uint64_t> hex_value(std::string_view text, size_t max_digits);
 }  // namespace props
 
-namespace drawing_color {
-doc::Rgb from_hsl(double h, double s, double l);
-}
-
 }  // namespace folimo::docx::read

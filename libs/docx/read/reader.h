@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/eq.h"
 #include "docx/error.h"
 #include "docx/package.h"
 #include "docx/read/props.h"
@@ -180,6 +181,24 @@ struct Reader {
   void read_color_map(std::string_view settings_part);
   doc::Level level(const El& lvl);
 
+  // ---- Drawings (drawing.cpp) ----
+  // The drawing reader of drawings, legacy shapes, ink and extended charts is
+  // not in this build yet: each of these finds no object, so the markup is
+  // skipped without an anchor.
+  std::optional<doc::InlineObject> read_drawing(size_t depth, const El& drawing, const Rels& rels);
+  std::optional<doc::InlineObject> read_vml(size_t depth, bool header_footer, const El& el, const Rels& rels);
+  // An ink object when the alternate-content block holds ink.
+  std::optional<doc::InlineObject> read_ink_alternate(size_t depth, bool header_footer, const El& alt,
+                                                      const Rels& rels);
+  // An extended-chart object when the alternate-content block holds one.
+  std::optional<doc::InlineObject> read_chartex_alternate(size_t depth, const El& alt, const Rels& rels);
+  std::optional<doc::InlineObject> read_ink_content_part(const El& el, const Rels& rels);
+  // An embedded object (w:object): its legacy shape or drawing, a picture
+  // carrying the object's kept markup.
+  std::optional<doc::InlineObject> read_object(size_t depth, bool header_footer, const El& el, const Rels& rels);
+  // Ink or an extended chart from an alternate-content block, else none.
+  std::optional<doc::InlineObject> read_alternate_object(const StoryCtx& ctx, const El& alt, const Rels& rels);
+
   // ---- Kept parts and media ----
   bool keep_part(std::string_view name);
   bool keep_part_tree(std::string_view name);
@@ -191,10 +210,6 @@ struct Reader {
   std::optional<std::string> part_of(const Rels& rels, std::string_view type) const;
 };
 
-// A new part of that kind holding one empty paragraph; none once the
-// document holds kMaxParts - 1 parts.
-std::optional<uint32_t> add_part(doc::Document& d, doc::PartKind kind);
-
 namespace story {
 doc::Paragraph* last_para_mut(doc::Blocks& blocks, size_t depth);
 const El* children_of_choice(const El& el);
@@ -204,6 +219,12 @@ std::string clean_text(std::string_view text);
 std::string placeholder_of(std::string_view text);
 bool is_range_instr(std::string_view instr);
 bool is_toc(std::string_view instr);
+// The enclosure of an enclosed-characters field, its style taken from the
+// sizes of the symbol and the text.
+std::optional<doc::eq::Enclosure> enclosure(const FieldState& f);
+// Whether the symbol at `symbol_pos` of the instruction is drawn larger than
+// the text at `text_pos`.
+bool enlarged(const FieldState& f, size_t symbol_pos, size_t text_pos);
 using Collected = std::vector<std::tuple<const El*, std::vector<doc::ContentControl>, uint32_t>>;
 void collect(const El& el, std::string_view name, Collected& out, std::vector<doc::ContentControl>& stack,
              size_t depth);
@@ -219,5 +240,7 @@ std::string sdt_end_pr(const El* el);
 void unstyle_toc_links(doc::Document& d);
 void toc_headings(doc::Document& d);
 void link_text_boxes(Reader& r);
+// Shape ids survive only where a connector is glued to them.
+void keep_glued_ids(doc::Document& d, const std::set<uint32_t>& connector_ends);
 
 }  // namespace folimo::docx::read

@@ -79,17 +79,6 @@ void Reader::flush_pending(StoryCtx& ctx, doc::Blocks& out) {
   ctx.pending.clear();
 }
 
-std::optional<uint32_t> add_part(doc::Document& d, doc::PartKind kind) {
-  if (d.parts.size() >= kMaxParts - 1) return std::nullopt;
-  uint32_t id = d.parts.empty() ? 1 : d.parts.rbegin()->first + 1;
-  if (id == 0) return std::nullopt;
-  doc::Part part;
-  part.kind = kind;
-  part.blocks.push_back(doc::para_block(doc::Paragraph()));
-  d.parts.emplace(id, std::move(part));
-  return id;
-}
-
 doc::Blocks Reader::read_story(const El& el, const Rels& rels, bool header_footer) {
   StoryCtx ctx;
   ctx.header_footer = header_footer;

@@ -13,14 +13,17 @@
 
 namespace readfix {
 
-inline constexpr const char* kNs = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
-                                   R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
-                                   R"( xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math")"
-                                   R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
-                                   R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")"
-                                   R"( xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml")"
-                                   R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
-                                   R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
+inline constexpr const char* kNs =
+    R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+    R"( xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math")"
+    R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
+    R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")"
+    R"( xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml")"
+    R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
+    R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+    R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
+    R"( xmlns:v="urn:schemas-microsoft-com:vml")";
 
 inline const std::string kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 

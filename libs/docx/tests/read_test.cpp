@@ -216,6 +216,53 @@ TEST(ReadProps, RunProperties) {
   for (const auto& c : cases) EXPECT_TRUE(c.check(ctx.rpr(parse(c.xml)))) << c.xml;
 }
 
+TEST(ReadProps, TextEffects) {
+  // Colours inside the effects are the drawing reader's; without them the
+  // effects keep their default colours.
+  docx::read::PropCtx ctx;
+  auto fx = [&](const char* xml) { return ctx.rpr(parse(xml)).textEffects; };
+  auto glow = fx(R"(<w14:glow w14:rad="2540000"><w14:srgbClr w14:val="FF0000"/></w14:glow>)");
+  ASSERT_TRUE(glow && glow->glow);
+  EXPECT_EQ(glow->glow->size, 150.0f);
+  EXPECT_EQ(glow->glow->color, doc::rgb("156082"));
+  EXPECT_EQ(glow->glow->transparency, 60.0f);
+  EXPECT_FALSE(fx(R"(<w14:glow w14:rad="0"/>)"));
+  // A later glow without radius clears the earlier one, leaving nothing.
+  EXPECT_FALSE(fx(R"(<w14:glow w14:rad="63500"/><w14:glow w14:rad="x"/>)"));
+  EXPECT_FALSE(fx(R"(<w14:ligatures w14:val="standard"/>)"));
+
+  auto shadow = fx(R"(<w14:shadow w14:blurRad="50800" w14:dist="38100" w14:dir="-5400000"/>)");
+  ASSERT_TRUE(shadow && shadow->shadow);
+  EXPECT_EQ(shadow->shadow->angle, 270.0f);
+  EXPECT_EQ(shadow->shadow->blur, 4.0f);
+  EXPECT_EQ(shadow->shadow->distance, 3.0f);
+  EXPECT_EQ(shadow->shadow->transparency, 60.0f);
+  EXPECT_EQ(shadow->shadow->color, doc::Rgb{});
+
+  auto refl = fx(R"(<w14:reflection w14:stA="40000" w14:endPos="30000" w14:dist="12700"/>)");
+  ASSERT_TRUE(refl && refl->reflection);
+  EXPECT_EQ(refl->reflection->transparency, 60.0f);
+  EXPECT_EQ(refl->reflection->size, 30.0f);
+  EXPECT_EQ(refl->reflection->distance, 1.0f);
+  refl = fx(R"(<w14:reflection w14:stA="many"/>)");
+  ASSERT_TRUE(refl && refl->reflection);
+  EXPECT_EQ(refl->reflection->transparency, 50.0f);
+  EXPECT_EQ(refl->reflection->size, 50.0f);
+
+  auto outline = fx(R"(<w14:textOutline w14:w="25400"/>)");
+  ASSERT_TRUE(outline && outline->outline);
+  EXPECT_EQ(outline->outline->color, doc::Rgb{});
+  EXPECT_EQ(outline->outline->width, 2.0f);
+  outline = fx(R"(<w14:textOutline w14:w="9525"><w14:noFill/><w14:solidFill/></w14:textOutline>)");
+  ASSERT_TRUE(outline && outline->outline);
+  EXPECT_FALSE(outline->outline->color);
+  // Effects merge member by member; a fill that reads as nothing stays unset.
+  auto both = fx(R"(<w14:glow w14:rad="63500"/><w14:textFill><w14:noFill/></w14:textFill><w14:reflection/>)");
+  ASSERT_TRUE(both);
+  EXPECT_TRUE(both->glow && both->reflection);
+  EXPECT_FALSE(both->fill);
+}
+
 TEST(ReadProps, ComplexScriptThemeFont) {
   // Arabic text names its face through the theme's complex-script fonts.
   docx::read::PropCtx ctx;
@@ -476,6 +523,38 @@ TEST(ReadFields, Forms) {
   }
 }
 
+TEST(ReadFields, EnclosedCharacterSizes) {
+  // The symbol run at 16 pt around a 10.5 pt text in a 10.5 pt field is
+  // enlarged; symbol and text of one size are not.
+  docx::read::FieldState f;
+  f.instr = "eq \\o\\ac(\xE2\x97\x8B,12)";
+  size_t sym = f.instr.find('\xE2'), text = f.instr.find("12");
+  f.props.size = 10.5f;
+  f.sizes = {{0, 10.5f}, {sym, 16.0f}, {sym + 3, 10.5f}};
+  EXPECT_TRUE(docx::read::story::enlarged(f, sym, text));
+  f.sizes = {{0, 10.5f}, {sym, 10.5f}};
+  EXPECT_FALSE(docx::read::story::enlarged(f, sym, text));
+  // Text without a size: the symbol must outgrow the field.
+  f.sizes = {{sym, 16.0f}};
+  EXPECT_TRUE(docx::read::story::enlarged(f, sym, 0));
+  f.props.size = 20.0f;
+  EXPECT_FALSE(docx::read::story::enlarged(f, sym, 0));
+  f.props.size.reset();
+  f.sizes = {{sym, std::nullopt}};
+  EXPECT_FALSE(docx::read::story::enlarged(f, sym, sym));
+  // Until the equation module recognises enclosures, the field keeps its own
+  // instruction and result.
+  auto d = read_body(
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> eq \\o\\ac(\xE2\x97\x8B,12) "
+      "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>12</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+  ASSERT_EQ(para(d, 0).objects.size(), 1u);
+  auto* field = para(d, 0).objects[0].as<doc::obj::Field>();
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->instr, "eq \\o\\ac(\xE2\x97\x8B,12)");
+  EXPECT_EQ(field->result, "12");
+}
+
 TEST(ReadFields, SpillsAcrossParagraphs) {
   auto d = read_body(
       R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>SEQ x</w:instrText></w:r></w:p>)"
@@ -565,6 +644,47 @@ TEST(ReadRevisions, FormatChanges) {
   ASSERT_TRUE(p.runs[0].props.fmtChange);
   EXPECT_EQ(p.runs[0].props.fmtChange->old.italic, std::optional<bool>(true));
   EXPECT_EQ(p.runs[0].props.fmtChange->rev, p.props.fmtChange->rev);
+}
+
+TEST(ReadDrawings, UnreadDrawingsLeaveTheTextAlone) {
+  // Drawings, legacy shapes, objects and ink wait for the drawing reader:
+  // they leave no anchor, and the text around them is whole. Alternate
+  // content that is not ink or a chart reads its choice.
+  auto d = read_body(
+      R"(<w:p><w:r><w:t>a</w:t><w:drawing><wp:inline/></w:drawing><w:t>b</w:t></w:r>)"
+      R"(<w:r><w:pict><v:shape/></w:pict><w:object><v:shape/></w:object><w:contentPart r:id="rId9"/><w:t>c</w:t></w:r>)"
+      R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing/></mc:Choice>)"
+      R"(<mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent><w:t>d</w:t></w:r>)"
+      R"(<mc:AlternateContent><mc:Choice Requires="w14"><w:r><w:t>e</w:t></w:r></mc:Choice></mc:AlternateContent></w:p>)");
+  EXPECT_EQ(para(d, 0).text, "abcde");
+  EXPECT_TRUE(para(d, 0).objects.empty());
+}
+
+TEST(ReadDrawings, ShapeIdsSurviveOnlyWhereGlued) {
+  auto shape = [](uint32_t id) {
+    doc::obj::Shape s;
+    s.extra.id = id;
+    return doc::InlineObject{s};
+  };
+  doc::obj::Group g;
+  g.children.push_back(doc::GroupChild{0, 0, shape(9)});
+  g.children.push_back(doc::GroupChild{0, 0, shape(4)});
+  doc::Paragraph p;
+  for (auto o : {shape(5), shape(7), doc::InlineObject{g}}) {
+    p.text += kAnchor;
+    p.objects.push_back(std::move(o));
+  }
+  p.runs.push_back(doc::Run{p.text.size(), {}});
+  auto d = doc::Document::make();
+  d.body.clear();
+  d.body.push_back(doc::para_block(std::move(p)));
+  docx::read::keep_glued_ids(d, {7, 9});
+  const auto& objs = para(d, 0).objects;
+  EXPECT_EQ(objs[0].as<doc::obj::Shape>()->extra.id, 0u);
+  EXPECT_EQ(objs[1].as<doc::obj::Shape>()->extra.id, 7u);
+  const auto& kids = objs[2].as<doc::obj::Group>()->children;
+  EXPECT_EQ(kids[0].obj.as<doc::obj::Shape>()->extra.id, 9u);
+  EXPECT_EQ(kids[1].obj.as<doc::obj::Shape>()->extra.id, 0u);
 }
 
 TEST(ReadMarkers, BookmarksAndPermissions) {

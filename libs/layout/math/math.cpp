@@ -11,3 +11,11 @@ std::expected<std::shared_ptr<const MathLayout>, MathError> layout_equation(floa
 }
 
 }  // namespace folimo::layout::math
+
+namespace folimo::layout::math {
+
+std::optional<std::pair<doc::math::MList, doc::math::MList>> split_number(const doc::math::MList&) {
+  return std::nullopt;
+}
+
+}  // namespace folimo::layout::math

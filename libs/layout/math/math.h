@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "doc/math.h"
 #include "doc/resolve.h"
@@ -26,6 +28,11 @@ struct MathError {
   std::string text;
   std::string_view message() const { return text; }
 };
+
+// The nodes of one equation-array row and its equation number, when the row
+// holds a "#" number marker. The equation engine reads the markers; until it
+// is in this build no row carries a number.
+std::optional<std::pair<doc::math::MList, doc::math::MList>> split_number(const doc::math::MList& row);
 
 std::expected<std::shared_ptr<const MathLayout>, MathError> layout_equation(
     float width, const doc::math::Math& content, std::string_view linear, const doc::ResolvedChar& rc, bool display,

@@ -189,6 +189,7 @@ struct Enclosed {
 struct Issue {
   size_t start = 0, end = 0;
   bool kind = false;
+  bool operator==(const Issue&) const = default;
 };
 
 // One laid-out paragraph; shared read-only once finished.

@@ -25,7 +25,7 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout& row, f
   };
   size_t shortest = SIZE_MAX;
   for (const auto& it : row.items)
-    if (const auto* m = std::get_if<CellMark>(&it.v)) shortest = std::min(shortest, m->table.size());
+    if (const auto* m = std::get_if<Cell>(&it.v)) shortest = std::min(shortest, m->table.size());
 
   auto top_of = [](const Lines& l, size_t u) { return l.para->lines[u].top; };
   auto valid = [](const Lines& l) { return l.para && l.l0 < l.l1 && l.l1 <= l.para->lines.size(); };
@@ -38,11 +38,12 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout& row, f
     auto [s, e] = range(row.cells[ci]);
     float lowest = -INFINITY;
     for (size_t i = s; i < e; ++i)
-      if (const auto* l = std::get_if<Lines>(&row.items[i].v); l && l->turn == 0 && valid(*l))
+      if (const auto* l = std::get_if<Lines>(&row.items[i].v);
+          l && l->turn == doc::TextDirection::horizontal && valid(*l))
         lowest = std::max(lowest, l->y + top_of(*l, l->l1 - 1) + l->para->lines[l->l1 - 1].height - top_of(*l, l->l0));
     for (size_t i = s; i < e; ++i) {
       const auto* l = std::get_if<Lines>(&row.items[i].v);
-      if (!l || l->turn != 0 || !valid(*l)) continue;
+      if (!l || l->turn != doc::TextDirection::horizontal || !valid(*l)) continue;
       const auto& lines = l->para->lines;
       float bottom_last = l->y + top_of(*l, l->l1 - 1) + lines[l->l1 - 1].height - top_of(*l, l->l0);
       bool last_piece = l->l1 == lines.size() && bottom_last >= lowest - kEps;
@@ -71,8 +72,8 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout& row, f
       }
     }
     for (size_t i = s; i < e; ++i)
-      if (const auto* m = std::get_if<CellMark>(&row.items[i].v); m && m->table.size() > shortest) {
-        if (m->rect[1] < avail && m->rect[1] + m->rect[3] > avail + kEps)
+      if (const auto* m = std::get_if<Cell>(&row.items[i].v); m && m->table.size() > shortest) {
+        if (m->rect.y < avail && m->rect.y + m->rect.h > avail + kEps)
           cut[ci] = cut[ci] ? std::min(*cut[ci], avail) : avail;
       }
   }
@@ -109,7 +110,7 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout& row, f
     for (size_t i = s; i < e; ++i) {
       const Placed& it = row.items[i];
       if (const auto* l = std::get_if<Lines>(&it.v)) {
-        if (l->turn != 0 || !splits[i]) {
+        if (l->turn != doc::TextDirection::horizontal || !splits[i]) {
           first.items.push_back(it);
           continue;
         }
@@ -126,31 +127,31 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout& row, f
           cont.items.push_back({b});
         }
       } else if (const auto* f = std::get_if<Fill>(&it.v)) {
-        float y = f->rect[1], bottom = y + f->rect[3];
+        float y = f->rect.y, bottom = y + f->rect.h;
         float s2 = bottom >= row.height - kEps ? row_shift : shift[ci];
         if (y < avail) {
           Fill a = *f;
-          a.rect[3] = std::max(fin(std::min(bottom, avail) - y), 0.0f);
+          a.rect.h = std::max(fin(std::min(bottom, avail) - y), 0.0f);
           first.items.push_back({a});
         }
         if (bottom > avail) {
           Fill b = *f;
-          b.rect[1] = std::max(y - s2, 0.0f);
-          b.rect[3] = std::max(fin(bottom - s2 - b.rect[1]), 0.0f);
+          b.rect.y = std::max(y - s2, 0.0f);
+          b.rect.h = std::max(fin(bottom - s2 - b.rect.y), 0.0f);
           cont.items.push_back({b});
         }
-      } else if (const auto* m = std::get_if<CellMark>(&it.v)) {
-        float y = m->rect[1], bottom = y + m->rect[3];
+      } else if (const auto* m = std::get_if<Cell>(&it.v)) {
+        float y = m->rect.y, bottom = y + m->rect.h;
         float s2 = bottom >= row.height - kEps ? row_shift : shift[ci];
         if (y < avail) {
-          CellMark a = *m;
-          a.rect[3] = std::max(fin(std::min(bottom, avail) - y), 0.0f);
+          Cell a = *m;
+          a.rect.h = std::max(fin(std::min(bottom, avail) - y), 0.0f);
           first.items.push_back({a});
         }
         if (bottom > avail) {
-          CellMark b = *m;
-          b.rect[1] = std::max(y - s2, 0.0f);
-          b.rect[3] = std::max(fin(bottom - s2 - b.rect[1]), 0.0f);
+          Cell b = *m;
+          b.rect.y = std::max(y - s2, 0.0f);
+          b.rect.h = std::max(fin(bottom - s2 - b.rect.y), 0.0f);
           cont.items.push_back({b});
         }
       } else if (const auto* r = std::get_if<Rule>(&it.v)) {

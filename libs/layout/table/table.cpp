@@ -27,9 +27,7 @@ bool empty_last_para(const doc::Cell& c) {
 constexpr float kTurnedMeasure = 648;
 constexpr float kMaxTurnedLength = 1584;
 
-uint8_t turn_of(doc::TextDirection d) {
-  return d == doc::TextDirection::down ? 1 : d == doc::TextDirection::up ? 2 : 0;
-}
+bool is_turned(doc::TextDirection d) { return d != doc::TextDirection::horizontal; }
 
 // The widest laid-out line among the paragraphs of a box, with its indents.
 float widest_line(const std::vector<Placed>& items) {
@@ -60,7 +58,7 @@ struct TurnedBox {
 
 TurnedBox layout_turned(Ctx& ctx, doc::StoryRef story, const doc::Blocks& blocks, const std::vector<uint32_t>& path,
                         float length, const CellText* text, size_t depth) {
-  BoxLayout box = layout_box(ctx, story, blocks, path, length, true, text, depth);
+  BoxLayout box = layout_box(ctx, story, blocks, path, length, text, depth, FloatFrame::none());
   return {std::move(box.items), std::max(box.float_bottom, box.height)};
 }
 
@@ -75,7 +73,7 @@ struct CellBox {
   doc::VMerge vmerge = doc::VMerge::none;
   float top_space = 0;
   float inset = 0;
-  uint8_t turn = 0;
+  doc::TextDirection turn = doc::TextDirection::horizontal;
   // A turned cell: its line length, depth across, and what laying it out
   // again needs.
   float length = 0, depth = 0;
@@ -191,10 +189,10 @@ TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, con
       bool hidden = c.props.hideMark && empty_last_para(c);
       if (c.props.vmerge != doc::VMerge::continue_ && !hidden) all_hidden = false;
       bx.inset = inset;
-      bx.turn = turn_of(c.props.textDirection);
+      bx.turn = c.props.textDirection;
       if (c.props.vmerge == doc::VMerge::continue_) {
         bx.needed = inset;
-      } else if (bx.turn != 0) {
+      } else if (is_turned(bx.turn)) {
         bx.path = path;
         bx.path.push_back(uint32_t(r));
         bx.path.push_back(uint32_t(ci));
@@ -218,7 +216,7 @@ TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, con
         std::vector<uint32_t> cpath = path;
         cpath.push_back(uint32_t(r));
         cpath.push_back(uint32_t(ci));
-        BoxLayout box = layout_box(local, story, c.blocks, cpath, cw, true, text, depth);
+        BoxLayout box = layout_box(local, story, c.blocks, cpath, cw, text, depth, FloatFrame::none());
         float flow = hidden ? box.last_top : box.height;
         bx.content = std::max(box.float_bottom, flow);
         for (auto& item : box.items) item.translate(x0 + bx.left, mt + bx.top_space);
@@ -273,14 +271,14 @@ TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, con
         for (size_t q = r + 1; q <= merge_end(r, bx.first); ++q) ch += heights[q];
       CellPart part;
       part.start = rl.items.size();
-      part.flows = !covered && bx.turn == 0;
-      if (!covered && bx.shading) rl.items.push_back({Fill{{finite0(bx.x0), 0, bx.w, ch}, *bx.shading}});
+      part.flows = !covered && !is_turned(bx.turn);
+      if (!covered && bx.shading) rl.items.push_back({Fill{Rect{finite0(bx.x0), 0, bx.w, ch}, *bx.shading}});
       float off = 0;
       auto along = [&](float space) {
         float f = bx.valign == doc::VAlign::center ? 0.5f : bx.valign == doc::VAlign::bottom ? 1.0f : 0.0f;
         return std::max(space * f, 0.0f);
       };
-      if (bx.turn == 0) {
+      if (!is_turned(bx.turn)) {
         off = along(ch - bx.needed);
         for (auto& item : bx.items) item.translate(0, off);
       } else if (!covered) {
@@ -295,8 +293,8 @@ TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, con
         float room = std::max(bx.w - bx.left - bx.right, 0.0f);
         float across = along(room - bx.depth);
         float top = top_m[r] + bx.top_space;
-        float ox = bx.turn == 2 ? bx.x0 + bx.left + across : bx.x0 + bx.left + room - across;
-        float oy = bx.turn == 2 ? bx.length + top : top;
+        float ox = bx.turn == doc::TextDirection::up ? bx.x0 + bx.left + across : bx.x0 + bx.left + room - across;
+        float oy = bx.turn == doc::TextDirection::up ? bx.length + top : top;
         for (auto& item : bx.items) item.turn(bx.turn, ox, oy);
       }
       for (auto& item : bx.items) rl.items.push_back(std::move(item));
@@ -315,10 +313,10 @@ TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, con
         rl.items.push_back({Rule{bx.x0 - hl, h, bx.x0 + bx.w + hr, h, *bx.borders.bottom}});
       if (is_drawn(left)) rl.items.push_back({Rule{bx.x0, 0, bx.x0, h, *left}});
       if (is_drawn(right)) rl.items.push_back({Rule{bx.x0 + bx.w, 0, bx.x0 + bx.w, h, *right}});
-      CellMark mark;
+      Cell mark;
       mark.rect = {finite0(bx.x0), 0, std::max(finite0(bx.w), 0.0f), std::max(finite0(ch), 0.0f)};
       mark.covered = covered;
-      mark.table = path;
+      mark.table = doc::Path(path);
       mark.row = r;
       mark.cell = ci;
       mark.story = story;

@@ -329,7 +329,8 @@ TEST(BoxLayout, ParagraphsStackWithTheirSpacing) {
   }
   folimo::layout::Ctx ctx;
   ctx.doc = &blank();
-  auto box = folimo::layout::layout_box(ctx, folimo::doc::StoryRef::body(), blocks, {3, 0, 1}, 200, true, nullptr, 1);
+  auto box = folimo::layout::layout_box(ctx, folimo::doc::StoryRef::body(), blocks, {3, 0, 1}, 200, nullptr, 1,
+                                        folimo::layout::FloatFrame::none());
   ASSERT_EQ(box.items.size(), 2u);
   const auto& a = std::get<folimo::layout::Lines>(box.items[0].v);
   const auto& b = std::get<folimo::layout::Lines>(box.items[1].v);

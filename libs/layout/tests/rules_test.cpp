@@ -154,14 +154,14 @@ TEST(TableLayout, MergedCellsAndExactRows) {
   const auto& marks = tl.rows[2].items;
   bool clipped = false;
   for (const auto& it : marks)
-    if (const auto* m = std::get_if<CellMark>(&it.v); m && m->cell == 1) clipped = m->clip;
+    if (const auto* m = std::get_if<Cell>(&it.v); m && m->cell == 1) clipped = m->clip;
   EXPECT_TRUE(clipped);
   // Right to left: the first cell sits at the right.
   t.props.bidiVisual = true;
   auto rt = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
-  const auto* first = std::get_if<CellMark>(&rt.rows[2].items[rt.rows[2].cells[0].end - 1].v);
+  const auto* first = std::get_if<Cell>(&rt.rows[2].items[rt.rows[2].cells[0].end - 1].v);
   ASSERT_TRUE(first);
-  EXPECT_GT(first->rect[0], 0);
+  EXPECT_GT(first->rect.x, 0);
 }
 
 TEST(SplitRow, LinesMoveWithWidowAndOrphanControl) {

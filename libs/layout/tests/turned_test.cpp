@@ -11,24 +11,24 @@ namespace doc = folimo::doc;
 
 TEST(PlacedTurn, PointsRulesAndBoxes) {
   Placed rule{Rule{0, 0, 10, 0, {}}};
-  rule.turn(1, 100, 50);
+  rule.turn(doc::TextDirection::down, 100, 50);
   const auto& r = std::get<Rule>(rule.v);
   EXPECT_EQ((std::array<float, 4>{r.x0, r.y0, r.x1, r.y1}), (std::array<float, 4>{100, 50, 100, 60}));
   // A box turned up keeps its size with width and height exchanged.
   Placed fill{Fill{{0, 0, 10, 5}, {}}};
-  fill.turn(2, 0, 20);
-  EXPECT_EQ(std::get<Fill>(fill.v).rect, (std::array<float, 4>{0, 10, 5, 10}));
+  fill.turn(doc::TextDirection::up, 0, 20);
+  EXPECT_EQ(std::get<Fill>(fill.v).rect, (Rect{0, 10, 5, 10}));
   Placed down{Fill{{2, 3, 10, 5}, {}}};
-  down.turn(1, 100, 0);
-  EXPECT_EQ(std::get<Fill>(down.v).rect, (std::array<float, 4>{92, 2, 5, 10}));
+  down.turn(doc::TextDirection::down, 100, 0);
+  EXPECT_EQ(std::get<Fill>(down.v).rect, (Rect{92, 2, 5, 10}));
   Placed lines{Lines{}};
-  lines.turn(2, 5, 7);
-  EXPECT_EQ(std::get<Lines>(lines.v).turn, 2);
+  lines.turn(doc::TextDirection::up, 5, 7);
+  EXPECT_EQ(std::get<Lines>(lines.v).turn, doc::TextDirection::up);
   EXPECT_EQ(std::get<Lines>(lines.v).x, 5);
   EXPECT_EQ(std::get<Lines>(lines.v).y, 7);
   Placed moved{Lines{}};
-  moved.turn(0, 5, 7);
-  EXPECT_EQ(std::get<Lines>(moved.v).turn, 0);
+  moved.turn(doc::TextDirection::horizontal, 5, 7);
+  EXPECT_EQ(std::get<Lines>(moved.v).turn, doc::TextDirection::horizontal);
   EXPECT_EQ(std::get<Lines>(moved.v).x, 5);
 }
 
@@ -58,7 +58,7 @@ TEST(TableLayout, TurnedCellsRunAlongTheRow) {
   EXPECT_TRUE(row.cells[1].flows);
   const Lines* up = cell_lines(row, 0);
   ASSERT_TRUE(up);
-  EXPECT_EQ(up->turn, 2);
+  EXPECT_EQ(up->turn, doc::TextDirection::up);
   EXPECT_NEAR(up->y, len, 0.05);
   EXPECT_NEAR(up->x, 5.4, 0.01);
 
@@ -72,7 +72,7 @@ TEST(TableLayout, TurnedCellsRunAlongTheRow) {
   EXPECT_FLOAT_EQ(er.height, 30);
   const Lines* down = cell_lines(er, 0);
   ASSERT_TRUE(down);
-  EXPECT_EQ(down->turn, 1);
+  EXPECT_EQ(down->turn, doc::TextDirection::down);
   EXPECT_NEAR(down->y, 0, 0.01);
   EXPECT_NEAR(down->x, 100 - 5.4, 0.05);
   // The text no longer fits on one line of 30 points: it wraps into more lines.

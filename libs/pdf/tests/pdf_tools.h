@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "base/log.h"
 #include "fonts/fontdb.h"
 
 namespace folimo::pdf::testing {
@@ -71,3 +72,18 @@ inline fonts::Face load_face(const std::string& path, std::string family = "Test
 }
 
 }  // namespace folimo::pdf::testing
+
+namespace folimo::pdf {
+// Captures warnings of the PDF export while alive.
+struct Warnings {
+  std::vector<std::string> seen;
+  base::log::Sink old;
+  Warnings() {
+    old = base::log::set_sink([this](base::log::Level, std::string_view target, std::string_view msg) {
+      if (target == "folimo_pdf") seen.emplace_back(msg);
+    });
+  }
+  ~Warnings() { base::log::set_sink(old); }
+};
+
+}  // namespace folimo::pdf

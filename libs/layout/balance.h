@@ -1,0 +1,17 @@
+#pragma once
+// Column balancing: the columns of a section's last page made equally long
+// when a continuous section follows.
+
+#include <cstddef>
+
+namespace folimo::layout {
+
+struct Ctx;
+struct PageBuilder;
+struct Snap;
+
+// Re-places the blocks [snap_block, end) from the snapshot with the smallest
+// column height that still holds them; `body_top` as for new pages.
+void balance_columns(Ctx& ctx, PageBuilder& b, const Snap& snap, size_t snap_block, size_t end, float body_top);
+
+}  // namespace folimo::layout

@@ -1,0 +1,270 @@
+// Paragraph layout through the layout cache: the key of a paragraph in its
+// surroundings, the cached or fresh layout with its proofing marks, and the
+// measured widths tables size their columns with.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "doc/json/document_json.h"
+#include "json/codec.h"
+#include "layout/fields.h"
+#include "layout/math/math.h"
+#include "layout/model.h"
+#include "layout/para/layout.h"
+#include "layout/para/proofing.h"
+#include "proof/generation.h"
+#include "proof/proof.h"
+
+namespace folimo::layout {
+
+namespace {
+
+constexpr size_t kMaxCellMemo = 64;
+constexpr float kMaxMeasure = 100000;
+
+template <class T>
+std::string json_text(const T& v) {
+  json::Writer w;
+  json::Codec<T>::write(w, v);
+  return w.take();
+}
+
+bool any_field(const doc::Paragraph& p, std::initializer_list<std::string_view> names, bool empty_result_only) {
+  for (const auto& o : p.objects) {
+    const auto* f = o.as<doc::obj::Field>();
+    if (!f || (empty_result_only && !f->result.empty())) continue;
+    std::string name = fields::field_name(f->instr);
+    if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+  }
+  return false;
+}
+
+// Numbered rows of the paragraph's displayed equation arrays.
+uint32_t numbered_rows(const doc::Paragraph& p) {
+  uint32_t n = 0;
+  for (const auto& o : p.objects) {
+    const auto* eq = o.as<doc::obj::Equation>();
+    if (!eq || !eq->display || eq->math.nodes.size() != 1) continue;
+    const auto* arr = std::get_if<doc::math::EqArr>(&eq->math.nodes[0].v);
+    if (!arr) continue;
+    for (const auto& row : arr->rows)
+      if (math::split_number(row)) n = n == UINT32_MAX ? n : n + 1;
+  }
+  return n;
+}
+
+uint64_t cell_print(const table::CellText& c) { return hash_of(json_text(c.para), json_text(c.chr)); }
+
+uint64_t exclusions_print(const std::vector<para::Exclusion>& xs) {
+  Hasher h;
+  h.len(xs.size());
+  for (const auto& x : xs) {
+    h.f32(x.top);
+    h.f32(x.bottom);
+    h.f32(x.left);
+    h.f32(x.right);
+    h.boolean(x.top_bottom);
+    h.put(uint64_t(x.contour ? 1 : 0));
+    if (x.contour) {
+      h.u64(x.contour->id);
+      h.f32(x.contour->dist);
+      h.f32(x.contour->dist_top);
+      h.f32(x.contour->dist_bottom);
+      h.boolean(x.contour->through);
+    }
+    h.put(x.side);
+  }
+  return h.finish();
+}
+
+std::optional<doc::CharProps> mark_of(const table::CellText* cell) {
+  return cell ? std::optional<doc::CharProps>(cell->chr) : std::nullopt;
+}
+
+// Lays a paragraph out afresh in the pass's environment.
+para::ParaLayout lay_out(Ctx& ctx, const doc::Paragraph& p, const table::CellText* cell,
+                         std::vector<para::Exclusion> exclusions,
+                         std::optional<std::pair<std::string, doc::Level>> label, float width, uint32_t first_eq,
+                         bool env_flag) {
+  const LayoutOptions& o = ctx.opts();
+  para::ParaEnv env;
+  env.list_label = std::move(label);
+  env.grid = ctx.grid;
+  env.doc = ctx.doc;
+  env.fields = &ctx.fields;
+  env.exclusions = std::move(exclusions);
+  env.table_style = cell;
+  if (o.spell_check) env.proofing = o.proof;
+  env.avail_width = width;
+  env.equation_counter = first_eq;
+  env.show_hidden = o.show_hidden;
+  env.show_field_codes = o.field_codes;
+  env.hide_deleted = ctx.leave_out;
+  env.fit_pictures = env_flag;
+  env.numerals = uint8_t(o.numerals);
+  return para::layout_para(p, env);
+}
+
+}  // namespace
+
+std::pair<Key, uint32_t> Ctx::para_key(const doc::Paragraph& para, const table::CellText* cell,
+                                       const std::vector<para::Exclusion>& exclusions, float width,
+                                       const std::pair<std::string, doc::Level>* label) {
+  Key k;
+  const LayoutOptions& o = opts();
+  if (any_field(para, {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "SECTIONPAGES"}, false)) {
+    k.page = std::tuple{fields.page, fields.num_pages, fields.section_pages, fields.section, fields.bookmarks_print};
+    if (!fields.page_starts.empty()) {
+      Hasher h;
+      h.len(fields.page_starts.size());
+      for (const auto& [off, n] : fields.page_starts) {
+        h.u64(off);
+        h.u32(n);
+      }
+      k.page_starts = h.finish();
+    }
+  }
+  if (counts_watch && !counts_seen && any_field(para, {"NUMPAGES", "SECTIONPAGES"}, false)) counts_seen = true;
+  uint32_t first = equations;
+  if (uint32_t rows = numbered_rows(para)) {
+    equations = rows > UINT32_MAX - equations ? UINT32_MAX : equations + rows;
+    k.first_equation = first;
+  }
+  if (label) {
+    const doc::Level& lv = label->second;
+    k.label = label->first + "|" + json_text(lv);
+  }
+  if (cell) {
+    auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& e) { return e.first == *cell; });
+    if (it != cells.end()) {
+      k.cell = it->second;
+    } else {
+      k.cell = cell_print(*cell);
+      if (cells.size() >= kMaxCellMemo) cells.clear();
+      cells.emplace_back(*cell, k.cell);
+    }
+  }
+  if (std::any_of(para.objects.begin(), para.objects.end(),
+                  [](const auto& ob) { return ob.template is<doc::obj::NoteRef>(); }))
+    k.notes = notes_print;
+  if (!exclusions.empty()) k.exclusions = exclusions_print(exclusions);
+  if (o.view == ViewMode::read) k.read = o.read_param;
+  k.env = !boxes.stack.empty() || (o.view == ViewMode::plain && o.plain);
+  k.grid = {grid.line_grid,
+            std::bit_cast<uint32_t>(grid.line_pitch),
+            grid.char_grid,
+            std::bit_cast<uint32_t>(grid.char_pitch),
+            std::bit_cast<uint32_t>(grid.base_size),
+            uint32_t(grid.snap_chars)};
+  k.leave_out = leave_out;
+  k.revision = para.stamp;
+  if (fields.styleref && styleref::has_styleref(para)) k.styleref = fields.styleref_key(para);
+  // Fields that show the document's title, author or file name.
+  if (any_field(para, {"TITLE", "AUTHOR", "FILENAME"}, true)) {
+    auto text = [](const std::shared_ptr<const std::string>& s) { return s ? std::string_view(*s) : ""; };
+    k.doc_fields = hash_of(text(fields.title), text(fields.author), text(fields.file_name));
+  }
+  k.width = width;
+  k.hf_shift = hf_shift.first;
+  k.hf_width = hf_shift.first ? hf_shift.second : 0.0f;
+  return {std::move(k), first};
+}
+
+std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph& para, const table::CellText* cell,
+                                                           std::vector<para::Exclusion> exclusions,
+                                                           std::optional<std::pair<std::string, doc::Level>> label,
+                                                           float width) {
+  auto [key, first] = para_key(para, cell, exclusions, width, label ? &*label : nullptr);
+  if (!cache || !doc) {
+    return std::make_shared<const para::ParaLayout>(
+        lay_out(*this, para, cell, std::move(exclusions), std::move(label), width, first, key.env));
+  }
+  cache->used.insert(key);
+  const uint64_t gen = proof::DICTIONARY_GENERATION.load();
+  const auto mark = mark_of(cell);
+  auto it = cache->paras.find(key);
+  if (it != cache->paras.end()) {
+    ++cache->hits;
+    auto e = cache->proof.entries.find(key);
+    if (e != cache->proof.entries.end() && !e->second.stale(gen)) return it->second;
+    auto snap = proof_refresh::snapshot(*doc, para, mark, opts());
+    if (snap.issues != it->second->issues || snap.ambiguous != it->second->ambiguous) {
+      auto copy = std::make_shared<para::ParaLayout>(*it->second);
+      copy->issues = std::move(snap.issues);
+      copy->ambiguous = std::move(snap.ambiguous);
+      it->second = std::move(copy);
+    }
+    auto out = it->second;
+    cache->proof.record(std::move(key), para, mark, gen, snap.complete);
+    return out;
+  }
+  ++cache->misses;
+  auto fresh = std::make_shared<para::ParaLayout>(
+      lay_out(*this, para, cell, std::move(exclusions), std::move(label), width, first, key.env));
+  auto snap = proof_refresh::snapshot(*doc, para, mark, opts());
+  fresh->issues = std::move(snap.issues);
+  fresh->ambiguous = std::move(snap.ambiguous);
+  std::shared_ptr<const para::ParaLayout> out = std::move(fresh);
+  cache->paras.insert_or_assign(key, out);
+  cache->proof.record(std::move(key), para, mark, gen, snap.complete);
+  return out;
+}
+
+std::pair<float, float> Ctx::para_measured(const doc::Paragraph& para, const table::CellText* cell,
+                                           std::optional<std::pair<std::string, doc::Level>> label, float width) {
+  auto [key, first] = para_key(para, cell, {}, width, label ? &*label : nullptr);
+  if (cache) {
+    cache->used.insert(key);
+    auto it = cache->sizes.find(key);
+    if (it != cache->sizes.end()) {
+      ++cache->hits;
+      return it->second;
+    }
+    ++cache->misses;
+  }
+  para::ParaLayout pl = lay_out(*this, para, cell, {}, std::move(label), width, first, key.env);
+  float run = 0, widest_run = 0, line = 0, widest_line = 0, pending = 0;
+  auto end_run = [&] {
+    widest_run = std::max(widest_run, run);
+    run = 0;
+  };
+  for (const auto& c : pl.clusters) {
+    float adv = std::isfinite(c.adv) ? std::clamp(c.adv, 0.0f, kMaxMeasure) : 0.0f;
+    using T = para::ClKindTag;
+    if (c.kind.is(T::LineBreak) || c.kind.is(T::PageBreak) || c.kind.is(T::ColumnBreak)) {
+      end_run();
+      widest_line = std::max(widest_line, line);
+      line = pending = 0;
+    } else if (c.kind.is(T::Space)) {
+      end_run();
+      pending += adv;
+    } else {
+      run += adv;
+      pending += adv;
+      line += pending;
+      pending = 0;
+      if (c.break_after) end_run();
+    }
+  }
+  end_run();
+  widest_line = std::max(widest_line, line);
+  auto pos = [](float v) { return v > 0 ? v : 0.0f; };
+  float extra = pos(pl.rp.indentLeft) + pos(pl.rp.indentRight) + pos(pl.rp.indentFirst);
+  std::pair<float, float> out{widest_run + extra, widest_line + extra};
+  if (cache) cache->sizes.insert_or_assign(std::move(key), out);
+  return out;
+}
+
+std::pair<std::vector<para::Issue>, std::vector<para::ByteRange>> proof_overlay(
+    const doc::Document& doc, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark,
+    const LayoutOptions& options) {
+  if (!options.spell_check) return {};
+  auto runs = para::proof_runs(doc, p, mark ? &*mark : nullptr);
+  auto [marks, ambiguous] = proof::lex::split(para::paragraph_issues(p, runs, options.proof, true));
+  std::pair<std::vector<para::Issue>, std::vector<para::ByteRange>> out;
+  for (const auto& [s, e, grammar] : marks) out.first.push_back(para::Issue{s, e, grammar});
+  out.second = std::move(ambiguous);
+  return out;
+}
+
+}  // namespace folimo::layout

@@ -1,0 +1,85 @@
+#pragma once
+// Proofing-mark refresh: per laid-out paragraph, whether its proofing marks
+// are final, and where its lines stand in the current layout, so that marks
+// can catch up without laying the paragraph out again.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "doc/para.h"
+#include "doc/props.h"
+#include "doc/story.h"
+#include "layout/key.h"
+#include "layout/para/records.h"
+
+namespace folimo::doc {
+class Document;
+}
+
+namespace folimo::layout {
+struct DocLayout;
+struct LayoutOptions;
+}  // namespace folimo::layout
+
+namespace folimo::layout::proof_refresh {
+
+// One laid-out paragraph's proofing record.
+struct Entry {
+  doc::Paragraph para;
+  std::optional<doc::CharProps> mark_props;
+  uint64_t generation = 0;
+  bool complete = false;
+  bool dirty = false;
+
+  // Dirty, or incomplete and computed at another generation.
+  bool stale(uint64_t g) const { return dirty || (!complete && generation != g); }
+};
+
+// One placement of a paragraph's lines: item path, page, item list.
+struct Location {
+  std::vector<size_t> path;
+  size_t page = 0;
+  uint8_t list = 0;
+};
+
+// A paragraph's proofing marks and whether they are final.
+struct Overlay {
+  std::vector<para::Issue> issues;
+  std::vector<para::ByteRange> ambiguous;
+  bool complete = true;
+};
+
+struct State {
+  std::optional<uint64_t> pending;
+  std::optional<uint64_t> policy;
+  std::vector<std::vector<Key>> page_keys;
+  std::deque<Key> queue;
+  std::vector<size_t> in_view;
+  std::unordered_map<Key, Entry, KeyHash> entries;
+  std::unordered_map<Key, std::vector<Location>, KeyHash> locations;
+  std::map<std::pair<doc::StoryRef, doc::Path>, std::vector<Key>> by_paragraph;
+  std::unordered_map<size_t, uint64_t> cursors;
+  size_t remaining = 0;
+  uint64_t generation = 0;
+
+  // Rebuilds the indexes after a layout.
+  void index(const DocLayout& layout, const ParaMap& paras);
+  // Stores the result of checking a paragraph while it was laid out.
+  void record(Key key, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark, uint64_t generation,
+              bool complete);
+  // Drops the entries whose key is not in `keep`.
+  void retain(const std::unordered_set<Key, KeyHash>& keep);
+};
+
+// A paragraph's proofing marks now, and whether every word has its answer.
+Overlay snapshot(const doc::Document& doc, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark,
+                 const LayoutOptions& options);
+
+}  // namespace folimo::layout::proof_refresh

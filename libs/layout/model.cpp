@@ -1,0 +1,34 @@
+#include "layout/model.h"
+
+#include <utility>
+
+namespace folimo::layout {
+
+const LayoutOptions& Ctx::opts() const {
+  static const LayoutOptions kDefaults;
+  return options ? *options : kDefaults;
+}
+
+void LayoutCache::invalidate_proof_policy() {
+  for (auto& [key, e] : proof.entries) {
+    e.dirty = true;
+    e.complete = false;
+  }
+  proof.queue.clear();
+  for (const auto& [key, e] : proof.entries)
+    if (proof.locations.contains(key)) proof.queue.push_back(key);
+  proof.remaining = proof.queue.size();
+}
+
+Snap Snap::take(PageBuilder& b, const Ctx& ctx) {
+  std::vector<Page> pages = std::exchange(b.pages, {});
+  std::vector<size_t> fronts = std::exchange(b.front_counts, {});
+  Snap s{b, ctx.counters, pages.size(), 0, 0, ctx.equations, ctx.fields.page};
+  b.pages = std::move(pages);
+  b.front_counts = std::move(fronts);
+  s.items = b.pages.empty() ? 0 : b.pages.back().items.size();
+  s.last_front = b.front_counts.empty() ? 0 : b.front_counts.back();
+  return s;
+}
+
+}  // namespace folimo::layout

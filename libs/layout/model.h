@@ -1,0 +1,136 @@
+#pragma once
+// The layout model: the options a layout is made under, the cache kept
+// between layouts of one document, the context of one layout pass and the
+// snapshot the pass can lay content out again from. The finished layout's
+// types are in placed.h; the cache key and fingerprints in key.h.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/numbering.h"
+#include "layout/builder.h"
+#include "layout/contour.h"
+#include "layout/display/proof_refresh.h"
+#include "layout/fields.h"
+#include "layout/key.h"
+#include "layout/options.h"
+#include "layout/outline_view.h"
+#include "layout/para/records.h"
+#include "layout/placed.h"
+#include "layout/styleref.h"
+#include "layout/table/cell.h"
+#include "layout/textbox.h"
+
+namespace folimo::layout {
+
+using fields::FieldCtx;
+using fields::NoteNum;
+using styleref::StyleIndex;
+
+// The options a layout is made under.
+struct LayoutOptions {
+  std::optional<uint32_t> read_param;
+  std::optional<OutlineView> outline;
+  ProofOptions proof;
+  float view_width = 0;
+  float plain_margin = 0;
+  float read_height = 0;
+  bool plain = false;
+  bool show_hidden = false;
+  bool remove_deletions = false;
+  bool remove_body_deletions = false;
+  bool spell_check = false;
+  bool balloons = false;
+  bool field_codes = false;
+  NumeralMode numerals = NumeralMode::arabic;
+  ViewMode view = ViewMode::print;
+};
+
+// Kept by the owner of a document between layouts.
+struct LayoutCache {
+  proof_refresh::State proof;
+  // (body blocks, format fingerprint, index) the style index was built from.
+  std::optional<std::tuple<doc::Blocks, uint64_t, std::shared_ptr<const StyleIndex>>> styles;
+  ParaMap paras;
+  std::unordered_map<Key, std::pair<float, float>, KeyHash> sizes;
+  contour::OutlineCache contours;
+  std::unordered_set<Key, KeyHash> used;
+  uint64_t format = 0;
+  uint64_t hits = 0;
+  uint64_t misses = 0;
+
+  // Marks every proofing entry stale and queues the shown paragraphs.
+  void invalidate_proof_policy();
+};
+
+// The context of one layout pass.
+struct Ctx {
+  FieldCtx fields;
+  doc::BoxBudget boxes;
+  Chains chains;
+  std::unordered_map<size_t, std::vector<std::vector<Placed>>> chain_items;
+  std::vector<size_t> skip;
+  std::vector<std::pair<table::CellText, uint64_t>> cells;
+  para::Grid grid;
+  // (set, text width of the defining section) around a header or footer.
+  std::pair<bool, float> hf_shift{false, 0};
+  const doc::Document* doc = nullptr;
+  LayoutCache* cache = nullptr;
+  const LayoutOptions* options = nullptr;
+  doc::Counters counters;
+  std::unordered_map<uint32_t, std::shared_ptr<const para::ParaLayout>> line_labels;
+  uint64_t notes_print = 0;
+  uint32_t equations = 0;
+  bool mirror = false;
+  bool leave_out = false;
+  bool counts_seen = false;
+  bool counts_watch = false;
+  // Table layout: plain view, and the base of percentage widths.
+  bool plain_view = false;
+  std::optional<float> base_width;
+
+  // The options, or the defaults when none are given.
+  const LayoutOptions& opts() const;
+
+  // The cache key of a paragraph and its first equation number.
+  std::pair<Key, uint32_t> para_key(const doc::Paragraph& para, const table::CellText* cell,
+                                    const std::vector<para::Exclusion>& exclusions, float width,
+                                    const std::pair<std::string, doc::Level>* label);
+  // The laid-out paragraph, through the cache.
+  std::shared_ptr<const para::ParaLayout> para_labelled(const doc::Paragraph& para, const table::CellText* cell,
+                                                        std::vector<para::Exclusion> exclusions,
+                                                        std::optional<std::pair<std::string, doc::Level>> label,
+                                                        float width);
+  // (narrowest, widest) width of a paragraph, through the cache.
+  std::pair<float, float> para_measured(const doc::Paragraph& para, const table::CellText* cell,
+                                        std::optional<std::pair<std::string, doc::Level>> label, float width);
+};
+
+// A snapshot of the body flow to lay the same content out again from.
+struct Snap {
+  PageBuilder builder;  // without its pages and front counts
+  doc::Counters counters;
+  size_t pages = 0;
+  size_t items = 0;
+  size_t last_front = 0;
+  uint32_t equations = 0;
+  uint32_t page_number = 0;
+
+  static Snap take(PageBuilder& b, const Ctx& ctx);
+};
+
+// A paragraph's proofing marks: (issues, ambiguous ranges).
+std::pair<std::vector<para::Issue>, std::vector<para::ByteRange>> proof_overlay(
+    const doc::Document& doc, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark,
+    const LayoutOptions& options);
+
+}  // namespace folimo::layout
