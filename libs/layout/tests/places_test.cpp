@@ -13,6 +13,7 @@
 #include "layout/model.h"
 #include "layout/notes.h"
 #include "layout/place_table.h"
+#include "layout/snapshot.h"
 #include "layout/textbox.h"
 #include "layout/wrap.h"
 
@@ -402,6 +403,76 @@ TEST(Balance, TwoColumnsEndNearTheSameHeight) {
   EXPECT_GT(bottom1, 0);
   EXPECT_LT(bottom0 - 36, used * 0.6f);
   EXPECT_NEAR(bottom0, bottom1, 30);
+}
+
+// A paragraph of text followed by a reference to footnote `id`.
+doc::Paragraph with_note(std::string_view text, uint32_t id) {
+  doc::Paragraph p = layout_test::para(text);
+  p.text += doc::kAnchor;
+  p.objects.push_back(doc::InlineObject{doc::obj::NoteRef{doc::NoteKind::footnote, id, ""}});
+  p.runs.push_back({doc::kAnchorLen, layout_test::fmt()});
+  return p;
+}
+
+std::shared_ptr<const DocLayout> lay_out(const doc::Document& d) {
+  LayoutCache cache;
+  LayoutOptions o;
+  return layout_snapshot(d, cache, o);
+}
+
+TEST(ThroughThePass, FootnoteSplitAtFootAndContinued) {
+  auto d = small_doc();
+  uint32_t id = d.add_part(doc::PartKind::footnote, {doc::para_block(layout_test::para(words(250)))});
+  d.body = {doc::para_block(with_note("Body", id)), doc::para_block(layout_test::para(words(10)))};
+  auto l = lay_out(d);
+  ASSERT_GE(l->pages.size(), 2u);
+  auto note_lines = [&](size_t page) {
+    std::vector<const Lines*> out;
+    for (auto* x : all_of<Lines>(l->pages[page].items))
+      if (x->story == doc::StoryRef::part(id)) out.push_back(x);
+    return out;
+  };
+  auto first = note_lines(0), rest = note_lines(1);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_FALSE(rest.empty());
+  EXPECT_EQ(rest[0]->l0, first[0]->l1);
+  // The note area sits below the referencing line and ends at the body bottom.
+  auto body = all_of<Lines>(l->pages[0].items);
+  EXPECT_TRUE(body.front()->story.is_body());
+  EXPECT_GT(first[0]->y, body.front()->y);
+  auto rules = all_of<Rule>(l->pages[1].items);
+  ASSERT_FALSE(rules.empty());
+  EXPECT_FLOAT_EQ(rules[0]->x1 - rules[0]->x0, 228);
+}
+
+TEST(ThroughThePass, ContinuousSectionBalancesColumnsAbove) {
+  auto d = small_doc(600);
+  doc::SectionProps two = d.lastSection;
+  two.columns.count = 2;
+  two.columns.space = 12;
+  d.body.clear();
+  for (int i = 0; i < 20; ++i) d.body.push_back(doc::para_block(layout_test::para("line " + std::to_string(i))));
+  doc::Paragraph end = layout_test::para("last");
+  end.section = two;
+  d.body.push_back(doc::para_block(end));
+  d.body.push_back(doc::para_block(layout_test::para("after")));
+  d.lastSection.start = doc::SectionStart::continuous;
+  auto l = lay_out(d);
+  ASSERT_EQ(l->pages.size(), 1u);
+  float split = 36 + (228 - 12) / 2.0f;
+  float bottom0 = 0, bottom1 = 0, after = 0;
+  for (auto* x : all_of<Lines>(l->pages[0].items)) {
+    auto [t, b] = v_span(Placed{*x});
+    if (x->path == doc::Path{21}) {
+      after = t;
+      continue;
+    }
+    float& col = x->x < split ? bottom0 : bottom1;
+    col = std::max(col, b);
+  }
+  EXPECT_GT(bottom1, 36);
+  EXPECT_NEAR(bottom0, bottom1, 15);
+  EXPECT_GE(after, std::max(bottom0, bottom1) - 0.01f);
 }
 
 }  // namespace
