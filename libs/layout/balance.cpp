@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "layout/builder.h"
-#include "layout/flow.h"
 #include "layout/model.h"
 #include "layout/place_geom.h"
-#include "layout/place_table.h"
 
 namespace folimo::layout {
 
@@ -62,16 +60,6 @@ void balance_columns(Ctx& ctx, PageBuilder& b, const Snap& snap, size_t from, si
   float full = bottom - top, used = std::min(b.max_y, bottom) - top;
   place::balance_search(used, full, b.columns.size(),
                         [&](float h) { return trial(ctx, b, snap, from, to, j, top, body_top, h, place); });
-}
-
-void balance_columns(Ctx& ctx, PageBuilder& b, const Snap& snap, size_t from, size_t to, float body_top) {
-  balance_columns(ctx, b, snap, from, to, body_top, [](Ctx& c, PageBuilder& pb, size_t k, float top) {
-    const doc::Block& blk = *c.doc->body[k];
-    if (const doc::Table* t = blk.table())
-      place_table(c, pb, *t, k, top);
-    else if (const doc::Paragraph* p = blk.para())
-      place_para(c, pb, *p, k, top);
-  });
 }
 
 }  // namespace folimo::layout
