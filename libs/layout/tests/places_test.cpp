@@ -168,6 +168,15 @@ TEST(Notes, EndnotesFillColumnsBeforeNewPage) {
   EXPECT_FLOAT_EQ(rules[0]->x1 - rules[0]->x0, 144);
 }
 
+// A paragraph of text followed by a reference to footnote `id`.
+doc::Paragraph with_note(std::string_view text, uint32_t id) {
+  doc::Paragraph p = layout_test::para(text);
+  p.text += doc::kAnchor;
+  p.objects.push_back(doc::InlineObject{doc::obj::NoteRef{doc::NoteKind::footnote, id, ""}});
+  p.runs.push_back({doc::kAnchorLen, layout_test::fmt()});
+  return p;
+}
+
 doc::Table rows_table(size_t rows, size_t headers) {
   auto t = doc::Table::make(rows, 2, 200);
   for (size_t r = 0; r < rows; ++r) {
@@ -378,6 +387,66 @@ TEST(TextBoxes, LinkedBoxesPassTextOn) {
   EXPECT_TRUE(textbox::box_items(f.ctx, ia, Rect{0, 0, 120, 50}, 0).empty());
 }
 
+TEST(TextBoxes, TurnedAndStackedBoxes) {
+  auto d = small_doc();
+  uint32_t id = d.add_part(doc::PartKind::textBox, {doc::para_block(layout_test::para("abc def"))});
+  d.parts[id].body.vert = doc::TextVert::vert;
+  d.parts[id].body.anchor = doc::VAlign::center;
+  Flow f(std::move(d));
+  auto items = textbox::box_items(f.ctx, id, Rect{100, 50, 60, 200}, 0);
+  auto lines = all_of<Lines>(items);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->turn, doc::TextDirection::down);
+  // Turned down, the first line stands at the right edge less the inset and
+  // the centring offset, and runs down from the top inset.
+  auto tb = items[0].turned_bounds();
+  ASSERT_TRUE(tb);
+  EXPECT_NEAR(tb->y, 50 + 3.6f, 1e-3);
+  float s = (60 - 14.4f - tb->w) * 0.5f;
+  EXPECT_NEAR(tb->x + tb->w, 160 - 7.2f - s, 1e-3);
+  // Stacked: one character a line, whatever the width.
+  f.doc.parts[id].body.vert = doc::TextVert::stacked;
+  f.doc.parts[id].body.anchor = doc::VAlign::top;
+  items = textbox::box_items(f.ctx, id, Rect{0, 0, 300, 300}, 0);
+  lines = all_of<Lines>(items);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_GE(lines[0]->l1 - lines[0]->l0, 6u);
+}
+
+TEST(Notes, TableRowsBringTheirFootnotesOnce) {
+  auto d = small_doc();
+  uint32_t id = d.add_part(doc::PartKind::footnote, {doc::para_block(layout_test::para(words(5)))});
+  Flow f(std::move(d));
+  auto t = rows_table(30, 1);
+  t.rows[0].cells[0].blocks = {doc::para_block(with_note("head", id))};
+  t.rows[3].cells[1].blocks = {doc::para_block(with_note("body", id))};
+  place_table(f.ctx, f.b, t, 0, 36);
+  f.b.flush_notes();
+  size_t pages_with_note = 0;
+  for (const auto& pg : f.b.pages)
+    for (auto* l : all_of<Lines>(pg.items))
+      if (l->story == doc::StoryRef::part(id)) ++pages_with_note;
+  // The header's reference counts on the first page only; the row's is the
+  // same note, so it is not added twice.
+  EXPECT_EQ(pages_with_note, 1u);
+  ASSERT_GE(f.b.pages.size(), 2u);
+}
+
+TEST(Notes, BeneathTextStartsUnderTheLastLine) {
+  auto d = small_doc();
+  uint32_t id = d.add_part(doc::PartKind::footnote, {doc::para_block(layout_test::para("note"))});
+  Flow f(std::move(d));
+  auto pl = f.ctx.para_labelled(layout_test::para("body"), nullptr, {}, std::nullopt, 228);
+  push_para(f.b.pages[0].items, doc::StoryRef::body(), doc::Path{0}, pl, 36, 36, 228, 0, 1);
+  const float text_bottom = 36 + pl->lines[0].height;
+  f.add_note(id);
+  f.b.page_notes_beneath = true;
+  f.b.flush_notes();
+  auto rules = all_of<Rule>(f.b.pages[0].items);
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_NEAR(rules[0]->y0, text_bottom + 6, 1e-3);
+}
+
 TEST(Balance, TwoColumnsEndNearTheSameHeight) {
   auto d = small_doc(600);
   d.lastSection.columns.count = 2;
@@ -403,15 +472,6 @@ TEST(Balance, TwoColumnsEndNearTheSameHeight) {
   EXPECT_GT(bottom1, 0);
   EXPECT_LT(bottom0 - 36, used * 0.6f);
   EXPECT_NEAR(bottom0, bottom1, 30);
-}
-
-// A paragraph of text followed by a reference to footnote `id`.
-doc::Paragraph with_note(std::string_view text, uint32_t id) {
-  doc::Paragraph p = layout_test::para(text);
-  p.text += doc::kAnchor;
-  p.objects.push_back(doc::InlineObject{doc::obj::NoteRef{doc::NoteKind::footnote, id, ""}});
-  p.runs.push_back({doc::kAnchorLen, layout_test::fmt()});
-  return p;
 }
 
 std::shared_ptr<const DocLayout> lay_out(const doc::Document& d) {
