@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "fonts/word.h"
 #include "render/color_glyph.h"
+#include "render/glyph_cache.h"
 #include "render/paint_parts.h"
 
 namespace folimo::render::paint {
@@ -54,7 +55,10 @@ void glyphs(Ctx& c, const Draw::Glyphs& run, const Transform& t, const Box& visi
     if (r > 0 && s * D > 0) darken = 2 * r / (s * D);
   }
   double width = darken + (run.synth_bold ? u * 0.03 : 0);
-  if (width > 0) c.canvas.set_stroke(Stroke{width, darken > 0 ? Join::Round : Join::Miter, Cap::Round, 4, {}, 0});
+  Join join = darken > 0 ? Join::Round : Join::Miter;
+  if (width > 0) c.canvas.set_stroke(Stroke{width, join, Cap::Round, 4, {}, 0});
+  // Text of ordinary sizes is blended through cached glyph masks.
+  bool masks = t.finite() && std::isfinite(E) && E <= glyph_cache::kMaxSide;
   bool colour = face.has_color_glyphs();
   Color fg = color_of(o.ink(run.color), run.alpha);
   c.canvas.set_paint(paint);
@@ -68,6 +72,13 @@ void glyphs(Ctx& c, const Draw::Glyphs& run, const Transform& t, const Box& visi
         color_glyph::draw(c.canvas, *d, m, fg, u, run.alpha);
         c.canvas.set_paint(paint);
         c.canvas.set_fill_rule(FillRule::NonZero);
+        continue;
+      }
+    }
+    if (masks) {
+      auto at = glyph_cache::place(m.e, m.f);
+      if (auto mask = glyph_cache::mask(face, g.gid, m, at, width, join)) {
+        c.canvas.draw_mask(std::move(mask), at.x, at.y);
         continue;
       }
     }

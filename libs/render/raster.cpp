@@ -213,7 +213,7 @@ std::vector<Tile> plan_tiles(uint32_t width, uint32_t height, unsigned workers) 
 // ---- Recording ----
 
 struct Canvas::Op {
-  enum class Kind : uint8_t { Fill, Stroke, Push, Pop };
+  enum class Kind : uint8_t { Fill, Stroke, Push, Pop, Mask };
   Kind kind = Kind::Fill;
   FillRule rule = FillRule::NonZero;
   Blend blend = Blend::SourceOver;
@@ -225,6 +225,8 @@ struct Canvas::Op {
   bool empty = true;  // a layer without content
   size_t match = 0;   // a push: the index of its pop
   std::optional<Box> clip_box;
+  SharedMask mask;
+  int32_t mx = 0, my = 0;
 };
 
 Canvas::Canvas(uint32_t width, uint32_t height, unsigned workers)
@@ -293,6 +295,21 @@ void Canvas::fill_path(std::shared_ptr<const Path> path) { record(false, std::mo
 void Canvas::stroke_path(const Path& path) { record(true, std::make_shared<const Path>(path)); }
 void Canvas::stroke_path(std::shared_ptr<const Path> path) { record(true, std::move(path)); }
 void Canvas::fill_rect(double x0, double y0, double x1, double y1) { fill_path(rect_path(x0, y0, x1, y1)); }
+
+void Canvas::draw_mask(SharedMask mask, int32_t x, int32_t y) {
+  if (!mask || mask->width == 0 || mask->height == 0) return;
+  Op op;
+  op.kind = Op::Kind::Mask;
+  op.paint = paint_;
+  op.mask = std::move(mask);
+  op.mx = x + op.mask->ox;
+  op.my = y + op.mask->oy;
+  op.bbox = Box{double(op.mx), double(op.my), double(op.mx) + op.mask->width, double(op.my) + op.mask->height};
+  op.empty = false;
+  Box b = op.bbox;
+  ops_.push_back(std::move(op));
+  grow_open(b);
+}
 
 void Canvas::push_layer(std::optional<Path> clip, double opacity, Blend blend) {
   Op op;
@@ -679,6 +696,20 @@ static void replay(cairo_t* cr, const std::vector<Canvas::Op>& ops, const std::v
           }
           cairo_new_path(cr);
           cairo_identity_matrix(cr);
+        }
+        break;
+      }
+      case K::Mask: {
+        if (op.bbox.touches(tile)) {
+          const Mask& m = *op.mask;
+          cairo_surface_t* ms = cairo_image_surface_create_for_data(
+              const_cast<unsigned char*>(m.alpha.data()), CAIRO_FORMAT_A8, int(m.width), int(m.height), int(m.stride));
+          cairo_identity_matrix(cr);
+          Source src;
+          if (cairo_surface_status(ms) == CAIRO_STATUS_SUCCESS &&
+              set_source(cr, paints[op.paint], identity, Path{}, src))
+            cairo_mask_surface(cr, ms, op.mx, op.my);
+          cairo_surface_destroy(ms);
         }
         break;
       }

@@ -138,6 +138,14 @@ struct Stroke {
   double dash_offset = 0;
 };
 
+// An 8-bit coverage mask placed at an offset from its anchor pixel.
+struct Mask {
+  uint32_t width = 0, height = 0, stride = 0;
+  int32_t ox = 0, oy = 0;
+  std::vector<uint8_t> alpha;  // stride * height bytes
+};
+using SharedMask = std::shared_ptr<const Mask>;
+
 // How a layer is composited onto what lies below it: the Porter-Duff
 // operators, then the separable and non-separable blend modes.
 enum class Blend : uint8_t {
@@ -212,6 +220,8 @@ class Canvas {
   void fill_rect(double x0, double y0, double x1, double y1);
   void stroke_path(const Path& path);
   void stroke_path(std::shared_ptr<const Path> path);
+  // The current paint through a coverage mask anchored at device pixel (x, y).
+  void draw_mask(SharedMask mask, int32_t x, int32_t y);
   // A layer clipped to `clip` (under the current transform and fill rule;
   // none: unclipped), composited with `opacity` and `blend` when popped.
   void push_layer(std::optional<Path> clip, double opacity, Blend blend = Blend::SourceOver);

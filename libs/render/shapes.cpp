@@ -192,4 +192,41 @@ int winding(const Path& path, double x, double y) {
   return total;
 }
 
+void blend_backgrounds(std::span<const layout::display::Draw> items, bool dark, uint8_t dark_floor,
+                       std::array<float, 3>& colour, uint32_t depth, float x, float y) {
+  using layout::display::Draw;
+  if (depth > 16 || items.empty()) return;
+  auto blend = [&](Rgb c, float alpha) {
+    if (dark) c = dark_ink(c, dark_floor);
+    float a = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f;
+    const float ch[3] = {float(c.r), float(c.g), float(c.b)};
+    for (int i = 0; i < 3; ++i) colour[i] = colour[i] + a * (ch[i] - colour[i]);
+  };
+  auto inside = [&](const geom::Rect& r) { return r.x <= x && x <= r.x + r.w && r.y <= y && y <= r.y + r.h; };
+  for (const auto& item : items) {
+    if (const auto* f = item.as<Draw::Fill>()) {
+      if (inside(f->rect)) blend(f->color, f->alpha);
+    } else if (const auto* s = item.as<Draw::Shape>()) {
+      if (!s->fill || s->kind == doc::ShapeKind::line) continue;
+      double x0 = s->rect.x, y0 = s->rect.y, x1 = x0 + double(s->rect.w), y1 = y0 + double(s->rect.h);
+      if (!(std::min(x0, x1) <= x && x <= std::max(x0, x1) && std::min(y0, y1) <= y && y <= std::max(y0, y1))) continue;
+      if (winding(shape_path(s->kind, x0, y0, x1, y1, s->corner), x, y) != 0) blend(*s->fill, 1);
+    } else if (const auto* g = item.as<Draw::Group>()) {
+      blend_backgrounds(g->draws, dark, dark_floor, colour, depth + 1, x, y);
+    } else if (const auto* c = item.as<Draw::Clip>()) {
+      if (inside(c->rect)) blend_backgrounds(c->draws, dark, dark_floor, colour, depth + 1, x, y);
+    }
+  }
+}
+
+Rgb background_over(const doc::Document& doc, std::span<const layout::display::Draw> list, const RenderOptions& options,
+                    float x, float y) {
+  Rgb start = options.ink(doc.settings.pageColor.value_or(options.paper));
+  if (!std::isfinite(x) || !std::isfinite(y)) return start;
+  std::array<float, 3> c = {float(start.r), float(start.g), float(start.b)};
+  blend_backgrounds(list, options.dark, options.dark_floor, c, 0, x, y);
+  auto byte = [](float v) { return uint8_t(std::clamp(std::round(v), 0.0f, 255.0f)); };
+  return {byte(c[0]), byte(c[1]), byte(c[2])};
+}
+
 }  // namespace folimo::render

@@ -96,3 +96,40 @@ TEST(ShapePath, GoldenOfEveryKind) {
   }
   EXPECT_TRUE(render_test::matches_golden(c.finish(), "shapes"));
 }
+
+namespace {
+using folimo::layout::display::Draw;
+Draw rect(float x, float y, float w, float h, folimo::doc::Rgb c, float alpha = 1) {
+  return Draw(Draw::Fill{{x, y, w, h}, alpha, c, false});
+}
+}  // namespace
+
+TEST(Background, BlendsFillsUnderThePoint) {
+  auto doc = folimo::doc::Document::make();
+  doc.settings.pageColor = folimo::doc::Rgb{0, 0, 0};
+  RenderOptions o;
+  std::vector<Draw> list = {rect(0, 0, 10, 10, {255, 255, 255}, 0.5f)};
+  EXPECT_EQ(background_over(doc, list, o, 10, 10), (Rgb{128, 128, 128}));  // edge included, 127.5 rounds up
+  EXPECT_EQ(background_over(doc, list, o, 10.5f, 10), (Rgb{0, 0, 0}));
+  EXPECT_EQ(background_over(doc, list, o, NAN, 1), (Rgb{0, 0, 0}));
+  // A star fills its arms, not the space between them.
+  std::vector<Draw> star = {
+      Draw(Draw::Shape{{}, std::nullopt, Rgb{0, 0, 255}, std::nullopt, {0, 0, 100, 100}, 1, ShapeKind::star})};
+  EXPECT_EQ(background_over(doc, star, o, 50, 50), (Rgb{0, 0, 255}));
+  EXPECT_EQ(background_over(doc, star, o, 12, 20), (Rgb{0, 0, 0}));
+  // Nesting deeper than 16 groups is ignored; clips only count around the point.
+  Draw deep = rect(0, 0, 100, 100, {255, 0, 0});
+  for (int i = 0; i < 20; ++i) deep = Draw(Draw::Group{"", {deep}, 0});
+  EXPECT_EQ(background_over(doc, {&deep, 1}, o, 5, 5), (Rgb{0, 0, 0}));
+  Draw shallow = rect(0, 0, 100, 100, {255, 0, 0});
+  for (int i = 0; i < 16; ++i) shallow = Draw(Draw::Group{"", {shallow}, 0});
+  EXPECT_EQ(background_over(doc, {&shallow, 1}, o, 5, 5), (Rgb{255, 0, 0}));
+  Draw clip(Draw::Clip{{rect(0, 0, 100, 100, {0, 255, 0})}, {0, 0, 10, 10}});
+  EXPECT_EQ(background_over(doc, {&clip, 1}, o, 5, 5), (Rgb{0, 255, 0}));
+  EXPECT_EQ(background_over(doc, {&clip, 1}, o, 50, 50), (Rgb{0, 0, 0}));
+  // Dark pages map the page colour and every fill through the ink rule.
+  o.dark = true;
+  doc.settings.pageColor.reset();
+  EXPECT_EQ(background_over(doc, {}, o, 5, 5), (Rgb{0x33, 0x33, 0x33}));
+  EXPECT_EQ(background_over(doc, list, o, 5, 5), (Rgb{0x33, 0x33, 0x33}));
+}
