@@ -1,7 +1,7 @@
 // The document JSON form on a generated 300-page document: 12,000 paragraphs
 // of English and Arabic with a few runs each, some tables, and (for the
-// picture set) ten 1 MB pictures in the media store. Pretty and compact,
-// written and read; "peakMB" is the most heap the step held at once above
+// picture set) ten 1 MB pictures in the media store. Pretty (into memory and
+// through a sink) and compact (through a sink), written and read; "peakMB" is the most heap the step held at once above
 // what was live before it, "docMB" the heap the document itself takes.
 
 #include <benchmark/benchmark.h>
@@ -164,13 +164,14 @@ void write_pretty(benchmark::State& state, const Built& b) {
   report(state, b, size, peak);
 }
 
-void write_compact(benchmark::State& state, const Built& b) {
+// Pretty or compact through a sink, as a file or snapshot is written.
+void write_streamed(benchmark::State& state, const Built& b, bool pretty) {
   size_t size = 0;
   int64_t peak = 0;
   for (auto _ : state) {
     const int64_t base = start_peak();
     CountingSink sink;
-    auto done = write_document_compact(b.doc, sink);
+    auto done = pretty ? write_document_pretty(b.doc, sink) : write_document_compact(b.doc, sink);
     if (!done) {
       state.SkipWithError(done.error().c_str());
       return;
@@ -211,19 +212,23 @@ void read(benchmark::State& state, const Built& b, bool pretty) {
 }
 
 void BM_TextWritePretty(benchmark::State& s) { write_pretty(s, text_doc()); }
-void BM_TextWriteCompact(benchmark::State& s) { write_compact(s, text_doc()); }
+void BM_TextWritePrettySink(benchmark::State& s) { write_streamed(s, text_doc(), true); }
+void BM_TextWriteCompact(benchmark::State& s) { write_streamed(s, text_doc(), false); }
 void BM_TextReadPretty(benchmark::State& s) { read(s, text_doc(), true); }
 void BM_TextReadCompact(benchmark::State& s) { read(s, text_doc(), false); }
 void BM_PicturesWritePretty(benchmark::State& s) { write_pretty(s, picture_doc()); }
-void BM_PicturesWriteCompact(benchmark::State& s) { write_compact(s, picture_doc()); }
+void BM_PicturesWritePrettySink(benchmark::State& s) { write_streamed(s, picture_doc(), true); }
+void BM_PicturesWriteCompact(benchmark::State& s) { write_streamed(s, picture_doc(), false); }
 void BM_PicturesReadPretty(benchmark::State& s) { read(s, picture_doc(), true); }
 void BM_PicturesReadCompact(benchmark::State& s) { read(s, picture_doc(), false); }
 
 BENCHMARK(BM_TextWritePretty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextWritePrettySink)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextWriteCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextReadPretty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextReadCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PicturesWritePretty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PicturesWritePrettySink)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PicturesWriteCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PicturesReadPretty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PicturesReadCompact)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,15 @@
 // Reading Word documents: the stages of one read (unzip, then the parts and
 // the body) for a file named by FOLIMO_DOCX, and a generated 300-page
-// bilingual report with notes, comments and revisions.
+// bilingual report with notes, comments and revisions. Each also reports the
+// heap peak of one read against the size of the package's unzipped XML.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -15,9 +21,96 @@
 #include "docx/package.h"
 #include "docx/read.h"
 
+// Heap accounting: the program's malloc family (used by operator new, expat
+// and libzip alike) counts the bytes it holds and their peak.
+namespace heap {
+std::atomic<size_t> live{0};
+std::atomic<size_t> peak{0};
+
+void add(void* p) {
+  if (!p) return;
+  size_t now = live.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  size_t top = peak.load(std::memory_order_relaxed);
+  while (now > top && !peak.compare_exchange_weak(top, now, std::memory_order_relaxed)) {
+  }
+}
+void sub(void* p) {
+  if (p) live.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+}
+}  // namespace heap
+
+extern "C" {
+void* __libc_malloc(size_t n);
+void* __libc_calloc(size_t n, size_t size);
+void* __libc_realloc(void* p, size_t n);
+void* __libc_memalign(size_t align, size_t n);
+void __libc_free(void* p);
+
+void* malloc(size_t n) noexcept {
+  void* p = __libc_malloc(n);
+  heap::add(p);
+  return p;
+}
+void* calloc(size_t n, size_t size) noexcept {
+  void* p = __libc_calloc(n, size);
+  heap::add(p);
+  return p;
+}
+void* realloc(void* p, size_t n) noexcept {
+  size_t old = p ? malloc_usable_size(p) : 0;
+  void* q = __libc_realloc(p, n);
+  if (q || n == 0) {
+    heap::live.fetch_sub(old, std::memory_order_relaxed);
+    heap::add(q);
+  }
+  return q;
+}
+void free(void* p) noexcept {
+  heap::sub(p);
+  __libc_free(p);
+}
+void* memalign(size_t align, size_t n) noexcept {
+  void* p = __libc_memalign(align, n);
+  heap::add(p);
+  return p;
+}
+void* aligned_alloc(size_t align, size_t n) noexcept { return memalign(align, n); }
+int posix_memalign(void** out, size_t align, size_t n) noexcept {
+  void* p = memalign(align, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+}
+
 namespace {
 
 using folimo::docx::package::Package;
+
+// Bytes of the package's XML parts (and relationship parts) once unzipped.
+size_t unzipped_xml(const Package& pkg) {
+  size_t total = 0;
+  for (const auto& [name, bytes] : pkg.parts()) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower.ends_with(".xml") || lower.ends_with(".rels")) total += bytes.size();
+  }
+  return total;
+}
+
+// The heap peak of one whole read (unzip and reading, the document held at
+// the end included) above what was held before it.
+size_t read_peak(const std::string& bytes) {
+  size_t base = heap::live.load();
+  heap::peak.store(base);
+  {
+    auto pkg = Package::open(bytes);
+    if (!pkg) return 0;
+    auto doc = folimo::docx::read::read_opened(std::move(*pkg));
+    benchmark::DoNotOptimize(doc);
+  }
+  return heap::peak.load() - base;
+}
 
 const char* kNs = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
                   R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
@@ -118,6 +211,14 @@ void stages(benchmark::State& state, const std::string& bytes) {
   state.counters["unzip_ms"] = unzip / n;
   state.counters["read_ms"] = read / n;
   state.counters["bytes"] = static_cast<double>(bytes.size());
+  if (auto pkg = Package::open(bytes)) {
+    auto xml = static_cast<double>(unzipped_xml(*pkg));
+    auto peak = static_cast<double>(read_peak(bytes));
+    state.counters["xml_mb"] = xml / 1e6;
+    state.counters["peak_mb"] = peak / 1e6;
+    // The target: under ten times the unzipped XML.
+    state.counters["peak_per_xml"] = xml > 0 ? peak / xml : 0;
+  }
 }
 
 void BM_ReadReport(benchmark::State& state) {

@@ -190,7 +190,6 @@ void Writer::bytes(std::span<const uint8_t> b) {
     }
     constexpr size_t kBlock = 4096;
     const size_t per = sep.size() + 4;
-    if (!sink_) buf_.reserve(buf_.size() + b.size() * per);
     std::string block;
     block.reserve(kBlock * per);
     for (size_t i = 0; i < b.size(); i += kBlock) {
@@ -211,7 +210,14 @@ void Writer::bytes(std::span<const uint8_t> b) {
 }
 
 void Writer::maybe_flush() {
-  if (!sink_ || buf_.size() < kFlushAt) return;
+  if (buf_.size() < kFlushAt) return;
+  if (!sink_) {
+    // A copy of its exact size: the buffer's spare capacity stays behind.
+    pieces_size_ += buf_.size();
+    pieces_.emplace_back(buf_);
+    buf_.clear();
+    return;
+  }
   if (!failed_) {
     auto r = sink_->write(buf_);
     if (!r) {
@@ -222,7 +228,20 @@ void Writer::maybe_flush() {
   buf_.clear();
 }
 
-std::string Writer::take() { return std::exchange(buf_, {}); }
+std::string Writer::take() {
+  if (pieces_.empty()) return std::exchange(buf_, {});
+  std::string text;
+  text.reserve(pieces_size_ + buf_.size());
+  for (std::string& p : pieces_) {
+    text.append(p);
+    std::string().swap(p);
+  }
+  text.append(buf_);
+  pieces_.clear();
+  pieces_size_ = 0;
+  buf_.clear();
+  return text;
+}
 
 std::expected<void, std::string> Writer::finish() {
   if (sink_ && !failed_ && !buf_.empty()) {

@@ -60,9 +60,8 @@ class Writer {
   // value is level 1).
   size_t max_depth() const { return max_depth_; }
 
-  // The text written so far (memory writer).
+  // The text written (memory writer), handed over.
   std::string take();
-  const std::string& text() const { return buf_; }
   // Flushes to the sink; the sink's first error, if any.
   std::expected<void, std::string> finish();
 
@@ -75,6 +74,11 @@ class Writer {
   Layout layout_;
   Sink* sink_ = nullptr;
   std::string buf_;
+  // Memory writer: full pieces of the text before buf_. take() joins them
+  // into one string, freeing each as it is copied, so that the text is never
+  // held twice over as it would be while a growing buffer moves.
+  std::vector<std::string> pieces_;
+  size_t pieces_size_ = 0;
   std::string sink_error_;
   bool failed_ = false;
   // One entry per open container: members written so far.

@@ -210,6 +210,11 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
   return out;
 }
 
+para::ParaLayout Ctx::para_direct(const doc::Paragraph& para, float width) {
+  return lay_out(*this, para, nullptr, {}, std::nullopt, width, equations,
+                 !boxes.stack.empty() || (opts().view == ViewMode::plain && opts().plain));
+}
+
 std::pair<float, float> Ctx::para_measured(const doc::Paragraph& para, const table::CellText* cell,
                                            std::optional<std::pair<std::string, doc::Level>> label, float width) {
   auto [key, first] = para_key(para, cell, {}, width, label ? &*label : nullptr);

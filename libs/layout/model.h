@@ -110,6 +110,8 @@ struct Ctx {
                                                         std::vector<para::Exclusion> exclusions,
                                                         std::optional<std::pair<std::string, doc::Level>> label,
                                                         float width);
+  // A paragraph laid out at `width` without label, exclusions or cache.
+  para::ParaLayout para_direct(const doc::Paragraph& para, float width);
   // (narrowest, widest) width of a paragraph, through the cache.
   std::pair<float, float> para_measured(const doc::Paragraph& para, const table::CellText* cell,
                                         std::optional<std::pair<std::string, doc::Level>> label, float width);

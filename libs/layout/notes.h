@@ -60,6 +60,9 @@ void place_endnotes(Ctx& ctx, PageBuilder& b, const std::vector<uint32_t>& ids, 
 // Adds the footnotes referenced by the body text among `items` to the page.
 void table_notes(Ctx& ctx, PageBuilder& b, std::span<const Placed> items);
 
+// A separator rule of the notes: single, half a point, no colour.
+Placed note_rule(float x0, float x1, float y);
+
 // The numbering of note references, run over every body paragraph in
 // document order before layout.
 class NoteNumbering {
@@ -80,6 +83,25 @@ class NoteNumbering {
   const std::unordered_map<uint32_t, size_t>* note_pages_;
   bool remove_deletions_;
   fields::NoteNums out_;
+  // Per kind (footnote, endnote): the previous note's section, number,
+  // page state (2 before the first note, then whether its page was known)
+  // and page, and the running count.
+  struct KindState {
+    size_t section = 0;
+    uint32_t number = 0;
+    uint8_t page_state = 2;
+    size_t page = 0;
+    uint32_t sequence = 0;
+  };
+  KindState kinds_[2];
+  size_t cursor_ = 0;
+  // The left-out flags of the paragraph last visited.
+  const doc::Paragraph* flags_of_ = nullptr;
+  std::vector<bool> flags_;
 };
+
+// Every note referenced in the body numbered in document order.
+fields::NoteNums number_notes(const doc::Document& doc, const std::unordered_map<uint32_t, size_t>* note_pages,
+                              bool remove_deletions);
 
 }  // namespace folimo::layout

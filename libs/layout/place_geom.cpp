@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "doc/resolve.h"
-#include "layout/table/cell.h"
-
 namespace folimo::layout::place {
 
 float fin(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -16,7 +13,7 @@ float clamp_dist(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, kMaxTe
 
 float text_width(const doc::SectionProps& s) {
   float w = s.pageW - s.marginLeft - s.marginRight - s.gutter;
-  return std::isfinite(w) ? std::max(w, kMinTextWidth) : kMinTextWidth;
+  return std::isfinite(w) ? std::max(w, doc::kMinTextExtent) : doc::kMinTextExtent;
 }
 
 float norm_deg(float deg) {
@@ -70,7 +67,7 @@ std::array<float, 4> float_rect(const doc::SectionProps& s, float origin_x, floa
     std::optional<Span> own;
     switch (f.hRel) {
       case doc::Anchor::margin:
-        own = Span{left, std::max(s.pageW - s.marginLeft - s.marginRight - s.gutter, kMinTextWidth)};
+        own = Span{left, std::max(s.pageW - s.marginLeft - s.marginRight - s.gutter, doc::kMinTextExtent)};
         break;
       case doc::Anchor::page:
         own = Span{0, s.pageW};
@@ -145,7 +142,7 @@ float table_x(const doc::SectionProps& s, uint32_t page, bool mirror, std::optio
 float table_y(const doc::SectionProps& s, const doc::TableFloat& tf, float cursor, float height) {
   Span frame{cursor, 0};
   if (tf.vRel == doc::Anchor::margin)
-    frame = {s.marginTop, std::max(s.pageH - s.marginTop - s.marginBottom, kMinTextWidth)};
+    frame = {s.marginTop, std::max(s.pageH - s.marginTop - s.marginBottom, doc::kMinTextExtent)};
   else if (tf.vRel == doc::Anchor::page)
     frame = {0, s.pageH};
   std::optional<doc::FloatAlign> va = tf.vAlign;
@@ -160,41 +157,6 @@ float table_frame_left(const doc::SectionProps& s, std::optional<std::pair<float
   if (tf.hRel == doc::Anchor::margin || !column) return G;
   if (tf.hRel == doc::Anchor::page) return 0;
   return G + column->first;
-}
-
-doc::Float frame_float(const doc::TextFrame& fr) {
-  doc::Float f;
-  if (fr.wrap == "none")
-    f.wrap = doc::Wrap::inFrontOfText;
-  else if (fr.wrap == "through")
-    f.wrap = doc::Wrap::through;
-  else if (fr.wrap == "tight")
-    f.wrap = doc::Wrap::tight;
-  else if (fr.wrap == "notBeside")
-    f.wrap = doc::Wrap::topAndBottom;
-  else
-    f.wrap = doc::Wrap::square;
-  auto anchor = [](const std::string& a, doc::Anchor other) {
-    return a == "margin" ? doc::Anchor::margin : a == "page" ? doc::Anchor::page : other;
-  };
-  f.hRel = anchor(fr.hAnchor, doc::Anchor::column);
-  f.vRel = anchor(fr.vAnchor, doc::Anchor::paragraph);
-  auto align = [](const std::optional<std::string>& a) -> std::optional<doc::FloatAlign> {
-    if (!a) return std::nullopt;
-    if (*a == "left" || *a == "top") return doc::FloatAlign::start;
-    if (*a == "center") return doc::FloatAlign::center;
-    if (*a == "right" || *a == "bottom") return doc::FloatAlign::end;
-    if (*a == "inside") return doc::FloatAlign::inside;
-    if (*a == "outside") return doc::FloatAlign::outside;
-    return std::nullopt;
-  };
-  f.hAlign = align(fr.xAlign);
-  f.vAlign = align(fr.yAlign);
-  f.x = fr.x;
-  f.y = fr.y;
-  f.dist = fr.hSpace;
-  f.distTop = f.distBottom = fr.vSpace;
-  return f;
 }
 
 std::tuple<float, bool, bool> compose_spin(const std::optional<Xform>& parent, const doc::Float& own) {
@@ -271,31 +233,6 @@ size_t header_rows(const doc::Table& t) {
 bool row_may_break(const doc::RowProps& r) {
   if (r.header || r.cantSplit) return false;
   return !(r.heightRule == doc::HeightRule::exact && r.height && *r.height > 0);
-}
-
-std::vector<bool> left_out_objects(const doc::Document& doc, const doc::Paragraph& p, const table::CellText* cell,
-                                   bool show_hidden, bool remove_deletions) {
-  std::vector<bool> out;
-  if (show_hidden && !remove_deletions) return out;
-  out.assign(p.objects.size(), false);
-  const std::string_view text = p.text;
-  const doc::CharProps* tchr = cell ? &cell->chr : nullptr;
-  size_t k = 0, off = 0;
-  for (const auto& run : p.runs) {
-    size_t start = off, end = std::min<size_t>(off + run.len, text.size());
-    off += run.len;
-    std::optional<bool> gone;  // resolved once per run, when it holds an object
-    for (size_t at = text.find(doc::kAnchor, start); at != std::string_view::npos && at < end && k < out.size();
-         at = text.find(doc::kAnchor, at + doc::kAnchorLen)) {
-      if (!gone) {
-        auto rc = doc.styles.resolve_char_in(p.props.style, tchr, run.props);
-        gone = (rc.hidden && !show_hidden) || (rc.del && remove_deletions);
-      }
-      out[k++] = *gone;
-    }
-    if (off >= text.size()) break;
-  }
-  return out;
 }
 
 std::optional<float> balance_search(float used, float full, size_t columns, const std::function<bool(float)>& trial) {

@@ -1,8 +1,9 @@
 #pragma once
 // The arithmetic of placing things on a page: anchor frames and positions of
 // floating objects and tables, the rotation of group members, the frame of a
-// text box, table rows that repeat or may break, and which objects of a
-// paragraph are left out. Pure functions of their arguments.
+// text box, table rows that repeat or may break, and the search for the
+// height of balanced columns.
+// Pure functions of their arguments.
 
 #include <array>
 #include <cstddef>
@@ -17,17 +18,12 @@
 #include "doc/props.h"
 #include "doc/section.h"
 
-namespace folimo::layout::table {
-struct CellText;
-}
-
 namespace folimo::layout::place {
 
 inline constexpr float kMinFloatSize = 1;
 inline constexpr float kMaxFloatSize = 4000;
 inline constexpr float kMaxOffset = 31680;
 inline constexpr float kMaxTextDist = 1584;
-inline constexpr float kMinTextWidth = 18;
 inline constexpr float kEmuPerPoint = 12700;
 // Frame modes: bit 0 mirrors margins; the value 2 means there is no page.
 inline constexpr uint8_t kMirrorBit = 1;
@@ -67,9 +63,6 @@ float table_y(const doc::SectionProps& s, const doc::TableFloat& tf, float curso
 float table_frame_left(const doc::SectionProps& s, std::optional<std::pair<float, float>> column,
                        const doc::TableFloat& tf);
 
-// The float settings of a framed paragraph.
-doc::Float frame_float(const doc::TextFrame& fr);
-
 // A rotation with mirroring about a centre: the placing transform of a
 // group's members.
 struct Xform {
@@ -100,12 +93,6 @@ std::tuple<uint8_t, float, float> box_turn(const doc::TextBody& body, const std:
 size_t header_rows(const doc::Table& t);
 // Whether a row may be split across columns or pages.
 bool row_may_break(const doc::RowProps& r);
-
-// Per inline object, whether it is not shown: hidden runs when hidden text
-// is not shown, deleted runs when deletions are removed. Empty when nothing
-// can be left out.
-std::vector<bool> left_out_objects(const doc::Document& doc, const doc::Paragraph& p, const table::CellText* cell,
-                                   bool show_hidden, bool remove_deletions);
 
 // Column balancing: the smallest column height for which the content still
 // fits, given the height the text takes now (`used`), the height of an empty

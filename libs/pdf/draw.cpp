@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/display/wordart.h"
 #include "pdf/exporter.h"
 
 namespace folimo::pdf {
@@ -183,11 +184,44 @@ void Exporter::draw(writer::Surface& s, const display::Draw& item) {
           s.push_clip_path(*p, writer::FillRule::NonZero);
           for (const auto& c : it.draws) draw(s, c);
           s.pop();
+        } else if constexpr (std::is_same_v<T, D::ArtText>) {
+          draw_art(s, it);
         }
-        // Formatting marks and their labels are shown on screen only; text art
-        // waits for its layer builder.
+        // Formatting marks and their labels are shown on screen only.
       },
       item.v);
+}
+
+void Exporter::draw_art(writer::Surface& s, const display::Draw::ArtText& art) {
+  namespace wa = display::wordart;
+  auto unit = [](float v) { return std::isfinite(v) && v >= 0 && v <= 1 ? v : 1.0f; };
+  for (const auto& layer : wa::art_layers(art.outline, *art.effects, art.color, art.alpha)) {
+    writer::PathBuilder b;
+    append_path(b, layer.path);
+    if (b.empty()) continue;
+    writer::Paint paint;
+    float op = 1;
+    if (const auto* solid = std::get_if<wa::Solid>(&layer.paint)) {
+      paint = solid->color;
+      op = clamp_opacity(solid->alpha);
+    } else {
+      const auto& g = std::get<wa::Gradient>(layer.paint);
+      writer::LinearGradient lg{g.from.first, g.from.second, g.to.first, g.to.second, {}};
+      for (const auto& st : g.stops) lg.stops.push_back({unit(st.pos), st.color, unit(st.alpha)});
+      paint = std::move(lg);
+    }
+    if (layer.stroke) {
+      float w = std::isfinite(*layer.stroke) ? std::clamp(*layer.stroke, 0.1f, 400.0f) : 0.1f;
+      s.set_fill(std::nullopt);
+      s.set_stroke(writer::paint_stroke(paint, w, writer::LineCap::Butt, writer::LineJoin::Round, op));
+    } else {
+      s.set_stroke(std::nullopt);
+      s.set_fill(writer::paint_fill(paint, op));
+    }
+    s.draw_path(b);
+    s.set_fill(std::nullopt);
+    s.set_stroke(std::nullopt);
+  }
 }
 
 void Exporter::line(writer::Surface& s, float x0, float y0, float x1, float y1, doc::Rgb color, uint8_t style,

@@ -66,6 +66,8 @@ class Exporter {
   // ---- Display items ----
   // Draws one display item (and its children) on the page surface.
   void draw(writer::Surface& s, const layout::display::Draw& item);
+  // Draws text art as its painted layers.
+  void draw_art(writer::Surface& s, const layout::display::Draw::ArtText& art);
   // Draws a line display item: solid, dotted, dashed, double or wavy.
   static void line(writer::Surface& s, float x0, float y0, float x1, float y1, doc::Rgb color, uint8_t style,
                    float width, float opacity);

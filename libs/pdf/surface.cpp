@@ -145,6 +145,11 @@ Stroke solid_stroke(Rgb color, float width, LineCap cap, LineJoin join, float op
   return Stroke{color, width, 10, cap, join, opacity, {}, 0};
 }
 
+Fill paint_fill(const Paint& paint, float opacity) { return Fill{paint, opacity, FillRule::NonZero}; }
+Stroke paint_stroke(const Paint& paint, float width, LineCap cap, LineJoin join, float opacity) {
+  return Stroke{paint, width, 10, cap, join, opacity, {}, 0};
+}
+
 void Surface::set_fill(const Fill& fill) { fill_ = fill; }
 void Surface::set_fill(std::nullopt_t) { fill_.reset(); }
 void Surface::set_stroke(const Stroke& stroke) { stroke_ = stroke; }

@@ -80,6 +80,8 @@ struct Stroke {
 // A solid fill, and a solid stroke with a miter limit of 10 and no dashes.
 Fill solid_fill(Rgb color, float opacity = 1, FillRule rule = FillRule::NonZero);
 Stroke solid_stroke(Rgb color, float width, LineCap cap, LineJoin join, float opacity = 1);
+Fill paint_fill(const Paint& paint, float opacity);
+Stroke paint_stroke(const Paint& paint, float width, LineCap cap, LineJoin join, float opacity);
 
 // (a, b, c, d, e, f): (u, v) -> (a·u + c·v + e, b·u + d·v + f).
 struct Transform {

@@ -360,6 +360,13 @@ inline std::expected<std::string, std::string> document_to_pretty(const Document
   return json::to_text_within(d, json::Layout::Pretty, kDocumentDepthLimit);
 }
 
+// The same text streamed into a sink (a document file written as it is
+// made, never held whole in memory); the sink's first error ends the write
+// and is returned, as is a document nested too deeply to be read back.
+inline std::expected<void, std::string> write_document_pretty(const Document& d, json::Sink& sink) {
+  return json::write_to_within(d, json::Layout::Pretty, sink, kDocumentDepthLimit);
+}
+
 // The compact text of a recovery snapshot into a sink; the sink's first error
 // ends the write and is returned.
 inline std::expected<void, std::string> write_document_compact(const Document& d, json::Sink& sink) {

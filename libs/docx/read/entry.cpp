@@ -22,6 +22,12 @@ namespace read {
 
 namespace {
 
+El* first_child(El& el, std::string_view name) {
+  for (auto& n : el.children)
+    if (El* c = n.el(); c && c->name == name) return c;
+  return nullptr;
+}
+
 constexpr std::string_view kKnownKinds[] = {"officeDocument",
                                             "core-properties",
                                             "extended-properties",
@@ -505,7 +511,7 @@ std::expected<doc::Document, DocxError> read_opened(Package pkg) {
   auto parsed = pkg.xml(main);
   if (!parsed) return std::unexpected(DocxError::missing_part(main));
   if (!*parsed) return std::unexpected(parsed->error());
-  const El& root = **parsed;
+  El& root = **parsed;
   if (root.name != "w:document")
     return std::unexpected(DocxError::not_docx(fmt::format("root element is {}", root.name)));
   Rels rels = pkg.rels(main);
@@ -538,8 +544,8 @@ std::expected<doc::Document, DocxError> read_opened(Package pkg) {
   read_bibliography(r, rels);
   read_background(r, root, rels);
 
-  if (const El* body = root.child("w:body")) {
-    r.doc.body = r.read_story(*body, rels, false);
+  if (El* body = first_child(root, "w:body")) {
+    r.doc.body = r.read_body(*body, rels);
     unstyle_toc_links(r.doc);
     toc_headings(r.doc);
     if (const El* sect = body->child("w:sectPr")) r.doc.lastSection = r.read_section(*sect, rels);

@@ -138,6 +138,9 @@ struct Reader {
   doc::Paragraph read_para(StoryCtx& ctx, const El& p, const Rels& rels, size_t depth);
   // Reads a whole story element (a header, note, comment) into blocks.
   doc::Blocks read_story(const El& el, const Rels& rels, bool header_footer);
+  // Reads the document body as `read_story` does, releasing the markup of
+  // each block once it is read; the section properties stay.
+  doc::Blocks read_body(El& body, const Rels& rels);
 
   // ---- Inline content ----
   void read_inline(StoryCtx& ctx, PB& pb, const El& el, const Rels& rels, const InlineCtx& ic, size_t depth);

@@ -88,6 +88,24 @@ doc::Blocks Reader::read_story(const El& el, const Rels& rels, bool header_foote
   return out;
 }
 
+doc::Blocks Reader::read_body(El& body, const Rels& rels) {
+  // One block at a time through the same block reader, so the body's
+  // element tree shrinks while the document grows and the two never peak
+  // together.
+  StoryCtx ctx;
+  doc::Blocks out;
+  El one(body.name);
+  for (auto& node : body.children) {
+    El* c = node.el();
+    if (!c || c->name == "w:sectPr") continue;
+    one.children.push_back(std::move(node));
+    read_blocks(ctx, one, rels, out, 0);
+    one.children.clear();
+  }
+  flush_pending(ctx, out);
+  return out;
+}
+
 // ---- Shared helpers ----
 
 namespace story {

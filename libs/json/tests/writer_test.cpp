@@ -149,3 +149,38 @@ TEST(Writer, SinkErrorEndsTheWriteAndIsReturned) {
   ASSERT_TRUE(w2.finish().has_value());
   EXPECT_EQ(ok.got.size(), 3 * (big.size() + 2) + 2 + 2);
 }
+
+TEST(Writer, LargeTextIsTheSameInMemoryAndThroughASink) {
+  // Large enough to be held in several pieces before it is handed over.
+  std::vector<uint8_t> bytes(100000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  const std::string big(70000, 'y');
+  auto write = [&](Writer& w) {
+    w.begin_object();
+    w.key("s");
+    w.string(big);
+    w.key("b");
+    w.bytes(bytes);
+    w.key("n");
+    w.integer(-1);
+    w.end_object();
+  };
+  for (Layout layout : {Layout::Pretty, Layout::Compact}) {
+    Writer mem(layout);
+    write(mem);
+    const std::string text = mem.take();
+    struct Collect : Sink {
+      std::string got;
+      std::expected<void, std::string> write(std::string_view b) override {
+        got += b;
+        return {};
+      }
+    } sink;
+    Writer streamed(layout, sink);
+    write(streamed);
+    ASSERT_TRUE(streamed.finish().has_value());
+    EXPECT_EQ(text, sink.got);
+    EXPECT_EQ(text.substr(text.size() - 9), layout == Layout::Pretty ? "\"n\": -1\n}" : "],\"n\":-1}");
+    EXPECT_TRUE(mem.take().empty());
+  }
+}

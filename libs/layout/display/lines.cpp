@@ -195,23 +195,6 @@ Draw::Line line_item(float x0, float y0, float x1, float y1, float width, uint8_
   return l;
 }
 
-uint8_t border_line_style(doc::BorderStyle s) {
-  switch (s) {
-    case doc::BorderStyle::double_:
-    case doc::BorderStyle::triple:
-      return line_style::double_;
-    case doc::BorderStyle::dotted:
-      return line_style::dotted;
-    case doc::BorderStyle::dashed:
-    case doc::BorderStyle::dotDash:
-      return line_style::dashed;
-    case doc::BorderStyle::wave:
-      return line_style::wavy;
-    default:
-      return line_style::solid;
-  }
-}
-
 // ---- Comment ranges ----
 
 void comment_fills(Ctx& c, const Line& ln, size_t li, float top, float bottom, CommentIndex* index) {
@@ -876,13 +859,33 @@ void lines(const doc::Document& doc, doc::StoryRef story, const doc::Path& path,
   }
 }
 
+uint8_t border_line_style(doc::BorderStyle s) {
+  switch (s) {
+    case doc::BorderStyle::double_:
+    case doc::BorderStyle::triple:
+      return line_style::double_;
+    case doc::BorderStyle::dotted:
+      return line_style::dotted;
+    case doc::BorderStyle::dashed:
+    case doc::BorderStyle::dotDash:
+      return line_style::dashed;
+    case doc::BorderStyle::wave:
+      return line_style::wavy;
+    default:
+      return line_style::solid;
+  }
+}
+
+float border_line_width(const doc::Border& border) {
+  float w = std::isfinite(border.width) ? border.width : 0;
+  return std::max(w, border.style == doc::BorderStyle::thick ? 1.5f : 0.25f);
+}
+
 void char_box(const doc::Border& border, DrawList& out, float x0, float x1, float top, float bottom, float alpha) {
   float sp = std::isfinite(border.space) ? border.space : 0;
   x0 -= sp;
   x1 += sp;
-  float w = border.width;
-  if (!std::isfinite(w)) w = 0;
-  w = std::max(w, border.style == doc::BorderStyle::thick ? 1.5f : 0.25f);
+  float w = border_line_width(border);
   uint8_t st = border_line_style(border.style);
   Rgb col = border.color.value_or(kBlack);
   out.push_back(line_item(x0, top, x1, top, w, st, col, alpha));

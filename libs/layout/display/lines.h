@@ -43,6 +43,11 @@ void lines(const doc::Document& doc, doc::StoryRef story, const doc::Path& path,
 // left and right edges.
 void char_box(const doc::Border& border, DrawList& out, float x0, float x1, float top, float bottom, float alpha);
 
+// A border's line style, and its stroke width as drawn (at least 1.5 for a
+// thick border, 0.25 otherwise).
+uint8_t border_line_style(doc::BorderStyle style);
+float border_line_width(const doc::Border& border);
+
 // The advance of a text in the interface font at a size.
 float mark_text_width(std::string_view text, float size);
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <string_view>
-
+#include "doc/tests/json_fixture.h"
 #include "json/value.h"
 #include "layout/display/markup_json.h"
 #include "layout/options_json.h"
@@ -10,18 +8,9 @@
 namespace folimo::layout::display {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = json::from_text<T>(text);
-  return r ? "" : r.error().message();
-}
-
-template <class T>
-T read(std::string_view text) {
-  auto r = json::from_text<T>(text);
-  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message());
-  return r ? *r : T{};
-}
+using doc_json_test::Case;
+using doc_json_test::read;
+using doc_json_test::read_error;
 
 TEST(MarkupJsonTest, EmptyObjectGivesDefaultsAndWritesEveryKey) {
   EXPECT_EQ(read<MarkupOptions>("{}"), MarkupOptions{});
@@ -46,11 +35,7 @@ TEST(MarkupJsonTest, RoundTripsInEveryLayout) {
   o.changedLines = ChangeBar::none;
   o.changedLinesColor = doc::rgb("FFFFFF");
   o.trackFormatting = false;
-  for (auto layout : {json::Layout::Pretty, json::Layout::Compact})
-    EXPECT_EQ(read<MarkupOptions>(json::to_text(o, layout)), o);
-  auto back = json::from_value<MarkupOptions>(json::to_value(o));
-  ASSERT_TRUE(back.has_value()) << back.error().message();
-  EXPECT_EQ(*back, o);
+  doc_json_test::expect_round_trip(o);
   EXPECT_EQ(json::to_value(o)["balloons"], "inline");
   EXPECT_EQ(json::to_value(o)["insertColor"], nlohmann::json::parse("[16,32,48]"));
 }
@@ -64,10 +49,6 @@ TEST(MarkupJsonTest, ReadingRules) {
   EXPECT_EQ(read<MarkupOptions>(R"({"deleteColor": "#0A0B0C"})").deleteColor, doc::rgb("0A0B0C"));
   EXPECT_EQ(read<FormattingMarks>("[true, true]"), (FormattingMarks{true, true, false, false}));
 
-  struct Case {
-    const char* text;
-    const char* error;
-  };
   for (auto [text, error] : {
            Case{R"({"deleteMark": "none"})",
                 "unknown variant `none`, expected one of `strikethrough`, `doubleStrikethrough`, `hidden`, `caret`, "

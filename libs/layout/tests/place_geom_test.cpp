@@ -1,4 +1,5 @@
 #include "layout/place_geom.h"
+#include "layout/floats.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST(FrameFloat, NamesMapToFloatSettings) {
   fr.yAlign = "bogus";
   fr.hSpace = 4;
   fr.vSpace = 6;
-  auto f = layout::place::frame_float(fr);
+  auto f = layout::frame_placement(fr);
   EXPECT_EQ(f.wrap, doc::Wrap::topAndBottom);
   EXPECT_EQ(f.hRel, A::column);
   EXPECT_EQ(f.vRel, A::margin);
@@ -129,7 +130,7 @@ TEST(FrameFloat, NamesMapToFloatSettings) {
   EXPECT_FLOAT_EQ(f.dist, 4);
   EXPECT_FLOAT_EQ(f.distBottom, 6);
   fr.wrap = "none";
-  EXPECT_EQ(layout::place::frame_float(fr).wrap, doc::Wrap::inFrontOfText);
+  EXPECT_EQ(layout::frame_placement(fr).wrap, doc::Wrap::inFrontOfText);
 }
 
 TEST(GroupTransform, FlippedParentTurnsChildOppositely) {
@@ -197,12 +198,12 @@ TEST(LeftOutObjects, HiddenAndDeletedRuns) {
   auto hidden = layout_test::fmt();
   hidden.hidden = true;
   p.runs = {{1 + doc::kAnchorLen, layout_test::fmt()}, {1 + doc::kAnchorLen, hidden}};
-  EXPECT_TRUE(layout::place::left_out_objects(doc, p, nullptr, true, false).empty());
-  EXPECT_EQ(layout::place::left_out_objects(doc, p, nullptr, false, false), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(layout::left_out_objects(doc, p, nullptr, true, false).empty());
+  EXPECT_EQ(layout::left_out_objects(doc, p, nullptr, false, false), (std::vector<bool>{false, true}));
   auto del = layout_test::fmt();
   del.del = 3;
   p.runs[0].props = del;
-  EXPECT_EQ(layout::place::left_out_objects(doc, p, nullptr, true, true), (std::vector<bool>{true, false}));
+  EXPECT_EQ(layout::left_out_objects(doc, p, nullptr, true, true), (std::vector<bool>{true, false}));
 }
 
 TEST(BalanceSearch, FindsSmallestFittingHeight) {

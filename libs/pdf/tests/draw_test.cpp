@@ -113,6 +113,21 @@ TEST(Draw, InkClipsPathsAndLines) {
   EXPECT_NE(q.find("[0.5 1] 0 d"), std::string::npos) << q;  // a non-finite width is 0.5
 }
 
+TEST(Draw, TextArtLayers) {
+  Page p;
+  Draw::ArtText art;
+  using K = fonts::PathEl::Kind;
+  art.outline = {{K::MoveTo, {{10, 10}, {}, {}}},
+                 {K::LineTo, {{110, 10}, {}, {}}},
+                 {K::LineTo, {{110, 60}, {}, {}}},
+                 {K::Close, {}}};
+  art.color = {255, 0, 0};
+  p.ex.draw(*p.s, Draw(art));
+  auto q = p.finish();
+  EXPECT_NE(q.find("1 0 0 rg"), std::string::npos) << q;
+  EXPECT_NE(q.find("110 60 l"), std::string::npos) << q;
+}
+
 std::shared_ptr<const std::vector<uint8_t>> png(uint32_t w, uint32_t h, uint8_t alpha) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
   for (size_t i = 0; i < px.size(); i += 4) {

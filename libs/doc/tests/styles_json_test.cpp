@@ -4,8 +4,8 @@
 
 #include "doc/json/resolve_json.h"
 #include "doc/json/styles_json.h"
-#include "doc_json_fixture.h"
 #include "json/value.h"
+#include "json_fixture.h"
 
 using namespace folimo;
 using namespace folimo::doc;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "doc/json/document_json.h"
-#include "doc_json_fixture.h"
 #include "json/value.h"
+#include "json_fixture.h"
 
 using namespace folimo;
 using namespace folimo::doc;
@@ -84,6 +84,9 @@ TEST(DocumentJson, RichDocumentRoundTrips) {
   EXPECT_EQ(document_from_text(sink.got).value(), d);
   // Comments come back sorted by number.
   EXPECT_LT(sink.got.find(R"("9":)"), sink.got.find(R"("10":)"));
+  Collect streamed;
+  ASSERT_TRUE(write_document_pretty(d, streamed).has_value());
+  EXPECT_EQ(streamed.got, pretty);
 }
 
 TEST(DocumentJson, DefaultsAndStores) {
@@ -146,6 +149,10 @@ TEST(DocumentJson, DeepNestingThatTheModelAllowsReadsBack) {
   }
   d.body = {base::Shared<Block>(b)};
   EXPECT_EQ(document_to_pretty(d).error(), "content nested more than 1023 levels deep cannot be written");
+  struct Discard : json::Sink {
+    std::expected<void, std::string> write(std::string_view) override { return {}; }
+  } sink;
+  EXPECT_EQ(write_document_pretty(d, sink).error(), "content nested more than 1023 levels deep cannot be written");
 }
 
 TEST(SettingsJson, DefaultsAndForms) {

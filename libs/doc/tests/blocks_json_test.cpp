@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "doc/json/table_json.h"
-#include "doc_json_fixture.h"
 #include "json/value.h"
+#include "json_fixture.h"
 
 using namespace folimo;
 using namespace folimo::doc;

@@ -1,8 +1,8 @@
-#include "layout/note_numbers.h"
+#include "layout/notes.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <unordered_map>
 
 #include "fixture.h"
 
@@ -36,7 +36,7 @@ TEST(NoteNumbers, RestartsBySectionAndPage) {
   doc.lastSection.footnotePr.numRestart = doc::NoteRestart::eachSect;
   doc.lastSection.footnotePr.numStart = 5;
 
-  auto n = layout::place::number_notes(doc, false, {});
+  auto n = layout::number_notes(doc, nullptr, false);
   EXPECT_EQ(n.at(1).number, 1u);
   EXPECT_EQ(n.at(2).number, 2u);
   EXPECT_EQ(n.at(3).number, 5u);  // new section restarts at its start value
@@ -46,23 +46,19 @@ TEST(NoteNumbers, RestartsBySectionAndPage) {
   EXPECT_EQ(n.at(10).number, 2u);  // endnotes run on
   EXPECT_EQ(n.at(10).format, doc::NumFormat::lowerRoman);
   // A reference inside a removed deletion gets no number.
-  EXPECT_FALSE(layout::place::number_notes(doc, true, {}).contains(4));
+  EXPECT_FALSE(layout::number_notes(doc, nullptr, true).contains(4));
 
   // Per page: restarts when the page of a footnote differs from the previous one.
   doc.lastSection.footnotePr.numRestart = doc::NoteRestart::eachPage;
   doc.settings.footnotePr.numRestart = doc::NoteRestart::eachPage;
-  std::map<uint32_t, size_t> pages{{1, 0}, {2, 0}, {3, 1}, {4, 1}};
-  auto on = [&](uint32_t id) -> std::optional<size_t> {
-    auto it = pages.find(id);
-    return it == pages.end() ? std::nullopt : std::optional<size_t>(it->second);
-  };
-  n = layout::place::number_notes(doc, false, on);
+  std::unordered_map<uint32_t, size_t> pages{{1, 0}, {2, 0}, {3, 1}, {4, 1}};
+  n = layout::number_notes(doc, &pages, false);
   EXPECT_EQ(n.at(1).number, 1u);
   EXPECT_EQ(n.at(2).number, 2u);
   EXPECT_EQ(n.at(3).number, 5u);
   EXPECT_EQ(n.at(4).number, 6u);
   // Without a page map the numbers run on.
-  n = layout::place::number_notes(doc, false, {});
+  n = layout::number_notes(doc, nullptr, false);
   EXPECT_EQ(n.at(2).number, 2u);
   EXPECT_EQ(n.at(3).number, 3u);
 }

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "doc/json/para_json.h"
-#include "doc_json_fixture.h"
 #include "json/value.h"
+#include "json_fixture.h"
 
 using namespace folimo;
 using namespace folimo::doc;

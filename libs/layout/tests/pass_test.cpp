@@ -1,0 +1,243 @@
+// Page layout of documents built in code: where the body's lines land.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fixture.h"
+#include "layout/snapshot.h"
+
+using namespace folimo::layout;
+namespace doc = folimo::doc;
+
+namespace {
+
+// The height of one line of body text.
+float line_height() {
+  static const float h = [] {
+    auto pl = folimo::layout::para::layout_para(layout_test::para("x\ny"), layout_test::env(400));
+    return pl.lines[1].top - pl.lines[0].top;
+  }();
+  return h;
+}
+
+// A paragraph of `n` one-word lines.
+doc::Paragraph lines(size_t n, std::string word = "line") {
+  std::string t;
+  for (size_t i = 0; i < n; ++i) t += (i ? "\n" : "") + word + std::to_string(i);
+  return layout_test::para(t);
+}
+
+// A section whose body holds exactly `rows` lines.
+doc::SectionProps page_of(size_t rows) {
+  doc::SectionProps s;
+  s.pageW = 300;
+  s.marginTop = s.marginBottom = 20;
+  s.marginLeft = s.marginRight = 20;
+  s.pageH = 40 + float(rows) * line_height() + 0.005f;
+  return s;
+}
+
+struct Built {
+  doc::Document d = layout_test::blank();
+  Built(size_t rows) {
+    d.body.clear();
+    d.lastSection = page_of(rows);
+  }
+  Built& add(doc::Paragraph p) {
+    d.body.push_back(doc::para_block(std::move(p)));
+    return *this;
+  }
+};
+
+// Per page, the body's Lines items as (block, l0, l1).
+using Spans = std::vector<std::vector<std::tuple<uint32_t, size_t, size_t>>>;
+Spans spans(const DocLayout& l) {
+  Spans out;
+  for (const auto& p : l.pages) {
+    out.emplace_back();
+    for (const auto& it : p.items)
+      if (const auto* li = std::get_if<Lines>(&it.v); li && li->story.is_body() && li->path.size() == 1)
+        out.back().emplace_back(li->path.ix[0], li->l0, li->l1);
+  }
+  return out;
+}
+
+std::shared_ptr<const DocLayout> lay(const doc::Document& d, LayoutCache& cache, LayoutOptions o = {}) {
+  return layout_snapshot(d, cache, o);
+}
+
+}  // namespace
+
+TEST(PageFlow, WidowsOrphansAndKeeps) {
+  struct Case {
+    const char* name;
+    std::vector<size_t> paras;  // lines per paragraph
+    bool widow = true;
+    bool keep_next_first = false;
+    Spans expected;
+  };
+  const Case cases[] = {
+      {"three lines with room for two move whole", {8, 3}, true, false, {{{0, 0, 8}}, {{1, 0, 3}}}},
+      {"four lines with room for three split two and two", {7, 4}, true, false, {{{0, 0, 7}, {1, 0, 2}}, {{1, 2, 4}}}},
+      {"two lines with room for one move whole", {9, 2}, true, false, {{{0, 0, 9}}, {{1, 0, 2}}}},
+      {"without widow control one line stays", {9, 2}, false, false, {{{0, 0, 9}, {1, 0, 1}}, {{1, 1, 2}}}},
+      {"a widow pulls a line over", {6, 5}, true, false, {{{0, 0, 6}, {1, 0, 3}}, {{1, 3, 5}}}},
+      {"keep with next moves the heading", {8, 1, 3}, true, true, {{{0, 0, 8}}, {{1, 0, 1}, {2, 0, 3}}}},
+      {"keep with next needs only two lines", {7, 1, 3}, true, true, {{{0, 0, 7}, {1, 0, 1}}, {{2, 0, 3}}}},
+  };
+  for (const auto& c : cases) {
+    Built b(10);
+    for (size_t i = 0; i < c.paras.size(); ++i) {
+      auto p = lines(c.paras[i]);
+      p.props.widowControl = c.widow;
+      if (c.keep_next_first && i == 1) p.props.keepNext = true;
+      b.add(std::move(p));
+    }
+    LayoutCache cache;
+    auto l = lay(b.d, cache);
+    EXPECT_EQ(spans(*l), c.expected) << c.name;
+  }
+}
+
+namespace {
+
+// A document of sections: each entry is (pages of content, start, restart);
+// a section's pages are made by page breaks between one-line paragraphs.
+struct Sect {
+  size_t pages;
+  doc::SectionStart start;
+  std::optional<uint32_t> restart;
+  Sect(size_t n, doc::SectionStart s = doc::SectionStart::nextPage, std::optional<uint32_t> r = std::nullopt)
+      : pages(n), start(s), restart(r) {}
+};
+
+doc::Document sectioned(const std::vector<Sect>& sects, bool even_odd) {
+  Built b(10);
+  b.d.settings.evenOddHeaders = even_odd;
+  for (size_t k = 0; k < sects.size(); ++k) {
+    for (size_t i = 0; i < sects[k].pages; ++i) {
+      auto p = lines(1);
+      if (i > 0) p.props.pageBreakBefore = true;
+      b.add(std::move(p));
+    }
+    auto props = page_of(10);
+    props.start = sects[k].start;
+    props.pageNumStart = sects[k].restart;
+    if (k + 1 < sects.size())
+      doc::block_mut(b.d.body.back()).para()->section = props;
+    else
+      b.d.lastSection = props;
+  }
+  return b.d;
+}
+
+std::vector<uint32_t> numbers(const DocLayout& l) {
+  std::vector<uint32_t> out;
+  for (const auto& p : l.pages) out.push_back(p.number);
+  return out;
+}
+
+}  // namespace
+
+TEST(PageFlow, SectionStartsAndParityPages) {
+  using S = doc::SectionStart;
+  struct Case {
+    const char* name;
+    std::vector<Sect> sects;
+    bool even_odd;
+    std::vector<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"restart at 1 after 3 pages with even/odd headers", {{3}, {1, S::nextPage, 1}}, true, {1, 2, 3, 4, 1}},
+      {"restart at 1 after 2 pages", {{2}, {1, S::nextPage, 1}}, true, {1, 2, 1}},
+      {"no even/odd headers, no blank page", {{3}, {1, S::nextPage, 1}}, false, {1, 2, 3, 1}},
+      {"odd page after 2 pages", {{2}, {1, S::oddPage}}, false, {1, 2, 3}},
+      {"odd page after 3 pages", {{3}, {1, S::oddPage}}, false, {1, 2, 3, 4, 5}},
+      {"odd page restarting at 2 is numbered 3", {{2}, {1, S::oddPage, 2}}, false, {1, 2, 3}},
+      {"even page restarting at 1 is numbered 2", {{1}, {1, S::evenPage, 1}}, false, {1, 2}},
+      {"continuous ignores its restart", {{1}, {1, S::continuous, 7}}, false, {1}},
+  };
+  for (const auto& c : cases) {
+    auto d = sectioned(c.sects, c.even_odd);
+    LayoutCache cache;
+    EXPECT_EQ(numbers(*lay(d, cache)), c.expected) << c.name;
+  }
+}
+
+TEST(PageFlow, BreaksLeaveNoEmptyPages) {
+  // A page break ending a section before a next-page section.
+  Built b(10);
+  b.add(layout_test::para("before\x0C"));
+  auto props = page_of(10);
+  doc::block_mut(b.d.body.back()).para()->section = props;
+  b.add(lines(1));
+  LayoutCache cache;
+  auto l = lay(b.d, cache);
+  EXPECT_EQ(l->pages.size(), 2u);
+  // Page break before at the top of a page.
+  Built c(10);
+  auto p = lines(1);
+  p.props.pageBreakBefore = true;
+  c.add(std::move(p));
+  EXPECT_EQ(lay(c.d, cache)->pages.size(), 1u);
+}
+
+TEST(PageFlow, PageCountFieldsLayOutAgain) {
+  Built b(10);
+  doc::Paragraph p = lines(1);
+  doc::obj::Field f;
+  f.instr = "NUMPAGES";
+  f.result = "1";
+  ASSERT_TRUE(p.insert_object(0, doc::InlineObject{f}, layout_test::fmt()));
+  b.add(std::move(p));
+  for (int i = 0; i < 2; ++i) {
+    auto q = lines(1);
+    q.props.pageBreakBefore = true;
+    b.add(std::move(q));
+  }
+  LayoutCache cache;
+  auto l = lay(b.d, cache);
+  ASSERT_EQ(l->pages.size(), 3u);
+  const auto& first = std::get<Lines>(l->pages[0].items[0].v);
+  // The field shows the total the second pass knew.
+  const Key* shown = nullptr;
+  for (const auto& [k, v] : cache.paras)
+    if (v == first.para) shown = &k;
+  ASSERT_TRUE(shown && shown->page);
+  EXPECT_EQ(std::get<1>(*shown->page), 3u);
+}
+
+TEST(LayoutCache, MovedParagraphsAreReused) {
+  Built b(10);
+  for (int i = 0; i < 30; ++i) b.add(lines(2, "w" + std::to_string(i)));
+  LayoutCache cache;
+  lay(b.d, cache);
+  EXPECT_EQ(cache.misses, 30u);
+  // A new paragraph at the top moves every other one, and one word edited.
+  b.d.body.insert(b.d.body.begin(), doc::para_block(lines(3)));
+  ASSERT_TRUE(doc::block_mut(b.d.body[5]).para()->insert_text(0, "x", layout_test::fmt()));
+  cache.hits = cache.misses = 0;
+  auto l = lay(b.d, cache);
+  EXPECT_EQ(cache.misses, 2u);
+  EXPECT_EQ(l->pages.size(), 7u);
+}
+
+TEST(LayoutCache, UnusedEntriesAreEvictedPastFourTimesTheUsedKeys) {
+  Built b(10);
+  b.add(lines(1));
+  for (size_t filler : {4000u, 5000u}) {
+    LayoutCache cache;
+    lay(b.d, cache);
+    for (size_t i = 0; i < filler; ++i) {
+      Key k;
+      k.revision = 1000000 + i;
+      cache.paras.emplace(k, nullptr);
+    }
+    lay(b.d, cache);
+    // 4 x 1024 = 4096 entries stay; more are trimmed to the used ones.
+    EXPECT_EQ(cache.paras.size(), filler <= 4096 - 1 ? filler + 1 : 1u) << filler;
+  }
+}
