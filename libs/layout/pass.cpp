@@ -582,6 +582,16 @@ void Pass::place_outline(size_t i, const doc::Paragraph& p) {
 }
 
 void Pass::place_blocks(size_t k, size_t first, size_t last, bool balancing) {
+  const BlockPlacer place = [this](Ctx& ctx, PageBuilder& b, size_t i, float top) {
+    if (const doc::Paragraph* p = doc_.body[i]->para()) {
+      if (outline_)
+        place_outline(i, *p);
+      else
+        place_para(ctx, b, *p, i, top);
+    } else if (const doc::Table* t = doc_.body[i]->table()) {
+      if (!outline_ || i >= outline_->hidden.size() || !outline_->hidden[i]) place_table(ctx, b, *t, i, top);
+    }
+  };
   std::optional<std::pair<Snap, size_t>> kept;
   if (balancing) kept.emplace(Snap::take(b_, ctx_), first);
   for (size_t i = first; i <= last && i < doc_.body.size(); ++i) {
@@ -592,20 +602,12 @@ void Pass::place_blocks(size_t k, size_t first, size_t last, bool balancing) {
       size_t front = b_.front_counts.empty() ? 0 : b_.front_counts.back();
       b_.para_starts.push_back(p.items.size() > front ? p.items.size() - front : 0);
     }
-    const float top = tops_[k].first;
-    if (const doc::Paragraph* p = doc_.body[i]->para()) {
-      if (outline_)
-        place_outline(i, *p);
-      else
-        place_para(ctx_, b_, *p, i, top);
-    } else if (const doc::Table* t = doc_.body[i]->table()) {
-      if (!outline_ || i >= outline_->hidden.size() || !outline_->hidden[i]) place_table(ctx_, b_, *t, i, top);
-    }
+    place(ctx_, b_, i, tops_[k].first);
     blocks_done_ = i + 1;
     if (before && b_.pages.size() != before->pages) kept.emplace(std::move(*before), i);
   }
   if (kept && kept->first.pages >= 1 && b_.column_break_page != (b_.pages.empty() ? 0 : b_.pages.size() - 1))
-    balance_columns(ctx_, b_, kept->first, kept->second, last + 1, tops_[k].first);
+    balance_columns(ctx_, b_, kept->first, kept->second, last + 1, tops_[k].first, place);
 }
 
 void Pass::flow_sections() {
