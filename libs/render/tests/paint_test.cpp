@@ -8,6 +8,7 @@
 #include "layout/display/wordart.h"
 #include "render/media.h"
 #include "render/render.h"
+#include "render/shapes.h"
 
 using namespace folimo;
 using namespace folimo::render;
@@ -308,4 +309,22 @@ TEST(TextArt, LayersPaintedWithGradientAndOutline) {
   // An outline with non-finite bounds paints nothing.
   Draw broken(Draw::ArtText{{{folimo::fonts::PathEl::Kind::MoveTo, {{NAN, 0}}}}, fx, 1, {0, 0, 0}});
   for (uint8_t b : items({broken}).rgba) ASSERT_EQ(b, 0);
+}
+
+TEST(RenderPage, LaidOutPages) {
+  auto d = blank();
+  d.settings.pageColor = Rgb{200, 210, 220};
+  layout::Page page;
+  page.w = 20;
+  page.h = 30;
+  auto r = render_page(d, page, {}, 2);
+  EXPECT_EQ(r.width, 40u);
+  EXPECT_EQ(r.height, 60u);
+  EXPECT_EQ(px(r, 39, 59), (Px{200, 210, 220, 255}));
+  // A tile: scale and translation.
+  auto tile = render_region(d, page, 8, 8, Transform{2, 0, 0, 2, -16, -16}, {});
+  EXPECT_EQ(tile.width, 8u);
+  EXPECT_EQ(px(tile, 7, 7), (Px{200, 210, 220, 255}));
+  EXPECT_EQ(background_at(d, page, {}, 5, 5), (Rgb{200, 210, 220}));
+  EXPECT_EQ(background_at(d, page, dark(), NAN, 5), dark().ink({200, 210, 220}));
 }
