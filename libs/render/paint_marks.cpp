@@ -98,9 +98,10 @@ void polyline(Ctx& c, const Draw::Polyline& item, const Transform& t, const Box&
   if (p.empty()) return;
   if (p.size() == 1) p.push_back({K::LineTo, {p[0].p[0]}});
   Box b = *path_bounds(p);
-  double g = item.width;
-  if (!Box{b.x0 - g, b.y0 - g, b.x1 + g, b.y1 + g}.touches(visible)) return;
   double width = std::isfinite(item.width) ? std::clamp(double(item.width), 0.25, 200.0) : 1.0;
+  // A non-finite width would make every box miss: the width painted grows it instead.
+  double g = std::isfinite(item.width) ? double(item.width) : width;
+  if (!Box{b.x0 - g, b.y0 - g, b.x1 + g, b.y1 + g}.touches(visible)) return;
   c.canvas.set_transform(t);
   c.canvas.set_paint(color_of(c.options.ink(item.color), item.alpha));
   c.canvas.set_stroke(round_stroke(width));

@@ -450,7 +450,7 @@ void append_path(cairo_t* cr, const Path& path, const Transform* t) {
 void add_stops(cairo_pattern_t* pat, const std::vector<Stop>& stops, double lo, double hi) {
   double span = hi - lo;
   for (const auto& s : stops) {
-    double o = span > 0 ? (s.offset - lo) / span : 0;
+    double o = span > 0 && std::isfinite(s.offset) ? (s.offset - lo) / span : 0;
     cairo_pattern_add_color_stop_rgba(pat, std::clamp(o, 0.0, 1.0), s.color.r, s.color.g, s.color.b, s.color.a);
   }
 }
@@ -470,6 +470,7 @@ cairo_extend_t cairo_extend(Extend e) {
 std::pair<double, double> stop_range(const std::vector<Stop>& stops) {
   double lo = 0, hi = 1;
   for (const auto& s : stops) {
+    if (!std::isfinite(s.offset)) continue;
     lo = std::min(lo, s.offset);
     hi = std::max(hi, s.offset);
   }

@@ -328,3 +328,24 @@ TEST(RenderPage, LaidOutPages) {
   EXPECT_EQ(background_at(d, page, {}, 5, 5), (Rgb{200, 210, 220}));
   EXPECT_EQ(background_at(d, page, dark(), NAN, 5), dark().ink({200, 210, 220}));
 }
+
+TEST(Marks, InkAndPathStrokeWidths) {
+  auto coverage = [](const Rendered& r) {
+    long sum = 0;
+    for (size_t i = 3; i < r.rgba.size(); i += 4) sum += r.rgba[i];
+    return sum;
+  };
+  auto dot = [&](float width) { return items({Draw(Draw::Polyline{{{50.5f, 50.5f}}, width, 1, {0, 0, 0}})}); };
+  EXPECT_EQ(px(dot(500), 1, 1)[3], 255);  // 200 wide: reaches the corners
+  long thin = coverage(dot(0.1f)), unit = coverage(dot(NAN));
+  EXPECT_GT(thin, 0);
+  EXPECT_LT(thin, 40);                 // 0.25 wide
+  EXPECT_NEAR(double(unit), 200, 60);  // 1 wide: about pi / 4 of a pixel
+  auto stroked = [&](float width) {
+    return coverage(items({Draw(
+        Draw::Path{{doc::path_seg::Move{10, 50}, doc::path_seg::Line{90, 50}}, std::nullopt, Rgb{0, 0, 0}, width})}));
+  };
+  EXPECT_EQ(stroked(0), stroked(0.75f));
+  EXPECT_EQ(stroked(NAN), stroked(0.75f));
+  EXPECT_EQ(stroked(1000), stroked(200));
+}
