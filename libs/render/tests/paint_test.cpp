@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/log.h"
 #include "fonts/word.h"
 #include "golden.h"
 #include "image/encode.h"
@@ -348,4 +349,22 @@ TEST(Marks, InkAndPathStrokeWidths) {
   EXPECT_EQ(stroked(0), stroked(0.75f));
   EXPECT_EQ(stroked(NAN), stroked(0.75f));
   EXPECT_EQ(stroked(1000), stroked(200));
+}
+
+TEST(Pictures, UnreadableMetafileWarnsOnceAndShowsTheGreyBox) {
+  auto d = blank();
+  std::vector<uint8_t> emf(64, 0);
+  emf[0] = 1;
+  emf[40] = 0x20, emf[41] = 0x45, emf[42] = 0x4D, emf[43] = 0x46;
+  d.media["m.emf"] = std::make_shared<const doc::Bytes>(emf);
+  std::vector<std::string> warnings;
+  auto old =
+      base::log::set_sink([&](base::log::Level, std::string_view, std::string_view m) { warnings.emplace_back(m); });
+  Draw pic(Draw::Image{"m.emf", "", {10, 10, 20, 20}, {}, 1});
+  auto first = items({pic}, {}, d);
+  auto second = items({pic}, {}, d);
+  base::log::set_sink(old);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "picture `m.emf` is a metafile that could not be read");
+  EXPECT_EQ(px(second, 15, 15), (Px{0xD0, 0xD0, 0xD0, 255}));
 }
