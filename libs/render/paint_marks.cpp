@@ -1,6 +1,7 @@
 // Filled rectangles, lines, ink strokes and vector paths.
 #include <cmath>
 
+#include "layout/display/objects.h"
 #include "render/paint_parts.h"
 
 namespace folimo::render::paint {
@@ -14,26 +15,6 @@ Stroke round_stroke(double width, std::vector<double> dash = {}) {
 
 bool usable(float v) { return std::isfinite(v) && std::abs(v) < 1e6f; }
 }  // namespace
-
-Path seg_path(const std::vector<doc::PathSeg>& segs) {
-  Path p;
-  for (const auto& seg : segs) {
-    std::visit(
-        [&](const auto& s) {
-          using T = std::decay_t<decltype(s)>;
-          if constexpr (std::is_same_v<T, doc::path_seg::Move>)
-            p.push_back({K::MoveTo, {{s.x, s.y}}});
-          else if constexpr (std::is_same_v<T, doc::path_seg::Line>)
-            p.push_back({K::LineTo, {{s.x, s.y}}});
-          else if constexpr (std::is_same_v<T, doc::path_seg::Cubic>)
-            p.push_back({K::CubicTo, {{s.x1, s.y1}, {s.x2, s.y2}, {s.x, s.y}}});
-          else
-            p.push_back({K::Close, {}});
-        },
-        seg);
-  }
-  return p;
-}
 
 void fill(Ctx& c, const Draw::Fill& item, const Transform& t, const Box& visible) {
   double x0 = item.rect.x, y0 = item.rect.y, x1 = x0 + double(item.rect.w), y1 = y0 + double(item.rect.h);
@@ -109,7 +90,7 @@ void polyline(Ctx& c, const Draw::Polyline& item, const Transform& t, const Box&
 }
 
 void path(Ctx& c, const Draw::Path& item, const Transform& t) {
-  Path p = seg_path(item.segs);
+  Path p = layout::display::seg_path(item.segs);
   if (p.empty()) return;
   auto shared = std::make_shared<const Path>(std::move(p));
   c.canvas.set_transform(t);
