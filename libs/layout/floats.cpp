@@ -267,8 +267,11 @@ ObjectItems place_objects(Ctx& ctx, doc::StoryRef story, const doc::Path& path, 
       } else {
         if (!in_range) continue;
         const size_t j = c - line.c0;
-        float cx =
-            !line.vis.empty() ? (j < line.vis.size() ? line.vis[j].x : 0) : (j < line.xs.size() ? line.xs[j] : 0);
+        float cx = line.left;
+        if (!line.vis.empty() && j < line.vis.size())
+          cx = line.vis[j].x;
+        else if (line.vis.empty() && j < line.xs.size())
+          cx = line.xs[j];
         float baseline = y + line.top - t0 + line.baseline;
         r = display::inline_rect(&obj, x + cx, baseline, cl.adv, cl.obj_h);
         // The line draws an inline group's members but not its charts.
