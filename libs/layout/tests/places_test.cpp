@@ -234,6 +234,20 @@ TEST(TablePlacement, RowsThatMayNotBreakMoveWhole) {
   EXPECT_FALSE(all_of<Lines>(g.b.pages[0].items).empty());
 }
 
+TEST(TablePlacement, AtLeastRowMovesWholeWhenAnEmptyPageHoldsIt) {
+  Flow f(small_doc());
+  auto t = rows_table(1, 0);
+  t.rows[0].props.heightRule = doc::HeightRule::atLeast;
+  t.rows[0].props.height = 100;
+  f.b.y = f.b.bottom - 60;
+  place_table(f.ctx, f.b, t, 0, 36);
+  ASSERT_EQ(f.b.pages.size(), 2u);
+  EXPECT_TRUE(all_of<Cell>(f.b.pages[0].items).empty());
+  auto cells = all_of<Cell>(f.b.pages[1].items);
+  ASSERT_FALSE(cells.empty());
+  EXPECT_NEAR(cells[0]->rect.y, 36, 1e-3);
+}
+
 TEST(TablePlacement, FloatingTableAtPageBottomAndTextWrapsAround) {
   Flow f(small_doc());
   auto t = rows_table(2, 0);
