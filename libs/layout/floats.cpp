@@ -382,7 +382,11 @@ std::vector<Placed> fit_box(std::vector<Placed> items, float height) {
 float frame_width(const doc::TextFrame& frame, const para::ParaLayout& layout) {
   float w = frame.w.value_or(0.0f);
   if (!frame.w) {
-    for (const auto& l : layout.lines) w = std::max(w, l.right - l.left);
+    // The widest line: the distance between the carets of its start and end.
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+      auto a = layout.x_of(i, layout.lines[i].start), b = layout.x_of(i, layout.lines[i].stop);
+      if (a && b) w = std::max(w, std::abs(*b - *a));
+    }
     w += std::max(layout.rp.indentLeft, 0.0f) + std::max(layout.rp.indentRight, 0.0f);
   }
   return std::isfinite(w) ? std::clamp(w, 1.0f, 1584.0f) : 1.0f;

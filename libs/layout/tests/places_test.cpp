@@ -341,6 +341,19 @@ TEST(Floats, WrapTypesRegisterExclusions) {
   }
 }
 
+TEST(Floats, FrameSizeFromItsLines) {
+  Flow f(small_doc());
+  auto pl = f.ctx.para_labelled(layout_test::para("abc def"), nullptr, {}, std::nullopt, 228);
+  doc::TextFrame fr;
+  EXPECT_NEAR(frame_width(fr, *pl), layout_test::width_of("abc def"), 0.5f);
+  fr.w = 5000;
+  EXPECT_FLOAT_EQ(frame_width(fr, *pl), 1584);
+  fr.h = 1;
+  EXPECT_FLOAT_EQ(frame_height(fr, *pl), pl->height);  // at least the text
+  fr.hExact = true;
+  EXPECT_FLOAT_EQ(frame_height(fr, *pl), 1);
+}
+
 TEST(Floats, FitBoxKeepsWhatFitsAndTheFirstLine) {
   Flow f(small_doc());
   auto pl = f.ctx.para_labelled(layout_test::para(words(40)), nullptr, {}, std::nullopt, 100);
