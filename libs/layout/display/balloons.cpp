@@ -71,13 +71,13 @@ Card card_of(Ctx& ctx, const std::vector<uint32_t>& thread, doc::Rgb color) {
     auto pl = ctx.para_labelled(para, nullptr, {}, std::nullopt, kContentWidth);
     float first = pl->lines.empty() ? 0 : std::max(pl->lines[0].top, 0.0f);
     if (!std::isfinite(first)) first = 0;
-    push_para(card.items, doc::StoryRef::part(c.part), doc::Path{kNoParagraph}, pl, kContentX, y + first,
-              kContentWidth, 0, pl->lines.size());
+    push_para(card.items, doc::StoryRef::part(c.part), doc::Path{kNoParagraph}, pl, kContentX, y + first, kContentWidth,
+              0, pl->lines.size());
     y += pl->height + 2;
     auto part = doc.parts.find(c.part);
     if (part != doc.parts.end()) {
-      BoxLayout box = layout_box(ctx, doc::StoryRef::part(c.part), part->second.blocks, {}, kContentWidth, nullptr,
-                                 0, FloatFrame::none());
+      BoxLayout box = layout_box(ctx, doc::StoryRef::part(c.part), part->second.blocks, {}, kContentWidth, nullptr, 0,
+                                 FloatFrame::none());
       for (Placed& p : box.items) {
         p.translate(kContentX, y);
         card.items.push_back(std::move(p));
