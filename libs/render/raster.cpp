@@ -10,6 +10,7 @@
 #include <numbers>
 #include <thread>
 
+#include "layout/display/curve.h"
 #include "render/cairo_path.h"
 
 namespace folimo::render {
@@ -37,37 +38,9 @@ std::optional<Transform> Transform::invert() const {
 }
 
 std::optional<Box> path_bounds(const Path& path) {
-  std::optional<Box> b;
-  auto add = [&](Point p) {
-    if (!b) {
-      b = Box{p.x, p.y, p.x, p.y};
-      return;
-    }
-    b->x0 = std::min(b->x0, p.x);
-    b->y0 = std::min(b->y0, p.y);
-    b->x1 = std::max(b->x1, p.x);
-    b->y1 = std::max(b->y1, p.y);
-  };
-  for (const auto& el : path) {
-    switch (el.kind) {
-      case fonts::PathEl::Kind::MoveTo:
-      case fonts::PathEl::Kind::LineTo:
-        add(el.p[0]);
-        break;
-      case fonts::PathEl::Kind::QuadTo:
-        add(el.p[0]);
-        add(el.p[1]);
-        break;
-      case fonts::PathEl::Kind::CubicTo:
-        add(el.p[0]);
-        add(el.p[1]);
-        add(el.p[2]);
-        break;
-      case fonts::PathEl::Kind::Close:
-        break;
-    }
-  }
-  return b;
+  auto b = layout::display::curve::bounds(path);
+  if (!b) return std::nullopt;
+  return Box{b->x0, b->y0, b->x1, b->y1};
 }
 
 Box map_box(const Transform& t, const Box& b) {
@@ -103,21 +76,8 @@ uint32_t word(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 uint8_t premul(uint8_t c, uint8_t a) { return uint8_t((uint32_t(c) * a + 127) / 255); }
 }  // namespace
 
-std::optional<Pixmap> Pixmap::from_premul_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
-  if (!pixmap_size_ok(width, height, rgba.size())) return std::nullopt;
-  Pixmap p;
-  p.fit_ = std::make_shared<Fit>();
-  p.width_ = width;
-  p.height_ = height;
-  p.words_.resize(size_t(width) * height);
-  for (size_t i = 0; i < p.words_.size(); ++i) {
-    const uint8_t* s = rgba.data() + i * 4;
-    p.words_[i] = word(s[0], s[1], s[2], s[3]);
-  }
-  return p;
-}
-
-std::optional<Pixmap> Pixmap::from_straight_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+std::optional<Pixmap> Pixmap::from_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
+                                        bool straight) {
   if (!pixmap_size_ok(width, height, rgba.size())) return std::nullopt;
   Pixmap p;
   p.fit_ = std::make_shared<Fit>();
@@ -127,9 +87,18 @@ std::optional<Pixmap> Pixmap::from_straight_rgba(uint32_t width, uint32_t height
   for (size_t i = 0; i < p.words_.size(); ++i) {
     const uint8_t* s = rgba.data() + i * 4;
     uint8_t a = s[3];
-    p.words_[i] = a == 255 ? word(s[0], s[1], s[2], a) : word(premul(s[0], a), premul(s[1], a), premul(s[2], a), a);
+    p.words_[i] = !straight || a == 255 ? word(s[0], s[1], s[2], a)
+                                        : word(premul(s[0], a), premul(s[1], a), premul(s[2], a), a);
   }
   return p;
+}
+
+std::optional<Pixmap> Pixmap::from_premul_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+  return from_rgba(width, height, rgba, false);
+}
+
+std::optional<Pixmap> Pixmap::from_straight_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+  return from_rgba(width, height, rgba, true);
 }
 
 std::array<uint8_t, 4> Pixmap::rgba_at(uint32_t x, uint32_t y) const {

@@ -46,7 +46,7 @@ struct Box {
   bool touches(const Box& o) const { return x1 >= o.x0 && y1 >= o.y0 && x0 <= o.x1 && y0 <= o.y1; }
 };
 
-// The control-point bounds of a path; none when it has no points.
+// The bounds of a path; none when it has no points.
 std::optional<Box> path_bounds(const Path& path);
 // The bounds of a box's four corners under `t`.
 Box map_box(const Transform& t, const Box& b);
@@ -75,6 +75,8 @@ class Pixmap {
   const Pixmap& fitting() const;
 
  private:
+  static std::optional<Pixmap> from_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
+                                        bool straight);
   Pixmap() = default;
   uint32_t width_ = 0, height_ = 0;
   std::vector<uint32_t> words_;

@@ -236,6 +236,23 @@ struct Draw {
 
 using DrawList = std::vector<Draw>;
 
+// Rebuilds a list with every glyph run, at any depth, handed to
+// `paint(run, out)`, which appends whatever replaces it; other items stay.
+template <class Paint>
+DrawList map_glyph_runs(DrawList list, const Paint& paint) {
+  DrawList out;
+  out.reserve(list.size());
+  for (Draw& d : list) {
+    if (d.is<Draw::Glyphs>()) {
+      paint(std::move(d), out);
+    } else {
+      if (auto* kids = d.children()) *kids = map_glyph_runs(std::move(*kids), paint);
+      out.push_back(std::move(d));
+    }
+  }
+  return out;
+}
+
 namespace nu_irab {
 
 using display::GlyphSource;

@@ -160,19 +160,7 @@ void paint_run(Draw item, const RolePaint& paint, DrawList& out) {
 }
 
 DrawList apply(DrawList list, const RolePaint& paint) {
-  DrawList out;
-  out.reserve(list.size());
-  for (Draw& d : list) {
-    if (d.is<Draw::Glyphs>()) {
-      paint_run(std::move(d), paint, out);
-    } else if (auto* kids = d.children()) {
-      *kids = apply(std::move(*kids), paint);
-      out.push_back(std::move(d));
-    } else {
-      out.push_back(std::move(d));
-    }
-  }
-  return out;
+  return map_glyph_runs(std::move(list), [&](Draw&& d, DrawList& out) { paint_run(std::move(d), paint, out); });
 }
 
 }  // namespace folimo::layout::display::nu_irab

@@ -149,19 +149,7 @@ void recolour(Draw&& item, const Request& r, DrawList& out) {
 }  // namespace
 
 DrawList apply(DrawList list, const Request& request) {
-  DrawList out;
-  out.reserve(list.size());
-  for (Draw& d : list) {
-    if (d.is<Draw::Glyphs>()) {
-      recolour(std::move(d), request, out);
-    } else if (auto* kids = d.children()) {
-      *kids = apply(std::move(*kids), request);
-      out.push_back(std::move(d));
-    } else {
-      out.push_back(std::move(d));
-    }
-  }
-  return out;
+  return map_glyph_runs(std::move(list), [&](Draw&& d, DrawList& out) { recolour(std::move(d), request, out); });
 }
 
 }  // namespace folimo::layout::display::nu_reading_colours
