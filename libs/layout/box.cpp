@@ -155,7 +155,7 @@ struct BoxState {
 
   void paragraph(const doc::Paragraph& p, const std::vector<uint32_t>& ix, bool first_block, bool last_block) {
     const doc::Document& d = *ctx.doc;
-    doc::ResolvedPara rp = d.styles.resolve_para_in(p.props, cell ? &cell->para : nullptr);
+    doc::ResolvedPara rp = ctx.resolve_para(p.props, cell ? &cell->para : nullptr);
     std::optional<std::pair<std::string, doc::Level>> label;
     auto ref = p.props.numbering ? p.props.numbering : rp.numbering;
     if (ref && ref->num != 0) label = ctx.counters.next_label(d.numbering, ref->num, ref->level);

@@ -49,6 +49,7 @@ void page_borders(const doc::SectionProps& s, bool started, float bb, std::vecto
     x1 = s.pageW - s.marginRight + d(b.right, 0);
     y1 = bb + d(b.bottom, 0);
   }
+  out.reserve(out.size() + 4);
   if (drawn(b.top)) out.push_back(Placed{Rule{x0, y0, x1, y0, *b.top}});
   if (drawn(b.bottom)) out.push_back(Placed{Rule{x0, y1, x1, y1, *b.bottom}});
   if (drawn(b.left)) out.push_back(Placed{Rule{x0, y0, x0, y1, *b.left}});

@@ -107,7 +107,7 @@ float space_after(const Ctx& ctx, const para::ParaLayout& pl, size_t block, bool
   float sa = pl.rp.spaceAfter > 0 ? pl.rp.spaceAfter : 0.0f;
   const doc::Paragraph* next = body_para(ctx, block + 1);
   if (!next || sa == 0) return sa;
-  doc::ResolvedPara nrp = ctx.doc->styles.resolve_para_in(next->props, nullptr);
+  doc::ResolvedPara nrp = ctx.resolve_para(next->props, nullptr);
   if (nrp.style == pl.rp.style && pl.rp.contextualSpacing) return 0;
   if (labelled && pl.rp.afterAuto) {
     auto ref = next->props.numbering ? next->props.numbering : nrp.numbering;
@@ -188,7 +188,8 @@ std::vector<Flow::Ref> Flow::refs() const {
   std::vector<Ref> out;
   for (const auto& [c, part] : layout_->notes) out.push_back({c, part});
   const doc::Document& d = *ctx_.doc;
-  for (size_t c = 0; c < layout_->clusters.size(); ++c) {
+  bool boxes = std::any_of(p_.objects.begin(), p_.objects.end(), [](const auto& o) { return !o.text_boxes().empty(); });
+  for (size_t c = 0; boxes && c < layout_->clusters.size(); ++c) {
     const para::Cluster& cl = layout_->clusters[c];
     if (!cl.kind.is(para::ClKindTag::Object) || cl.kind.object >= p_.objects.size()) continue;
     const doc::InlineObject& o = p_.objects[cl.kind.object];
@@ -298,7 +299,7 @@ void Flow::place_chunk(size_t l0, size_t l1, float y0, const std::vector<NoteBox
 void Flow::run() {
   const doc::Document& d = *ctx_.doc;
   width_ = b_.column_width();
-  doc::ResolvedPara est = d.styles.resolve_para_in(p_.props, nullptr);
+  doc::ResolvedPara est = ctx_.resolve_para(p_.props, nullptr);
   const float s_est = est.spaceBefore;
   if (auto ref = list_ref(ctx_, p_, est)) label_ = ctx_.counters.next_label(d.numbering, ref->num, ref->level);
   const bool labelled = label_.has_value();

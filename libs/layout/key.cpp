@@ -43,10 +43,31 @@ KeyHash::KeyHash() {
   k1 = seeds();
 }
 
+namespace {
+// A fast 64-bit mix for the cache maps; fingerprints use SipHash instead.
+uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 31);
+}
+}  // namespace
+
 size_t KeyHash::operator()(const Key& k) const {
-  Hasher h(k0, k1);
-  k.hash_into(h);
-  return size_t(h.finish());
+  uint64_t h = k0;
+  if (k.page) {
+    const auto& [p, n, s, sec, b] = *k.page;
+    h = mix(mix(mix(mix(mix(h, p), n), s), sec), b);
+  }
+  if (k.label) h = mix(h, std::hash<std::string_view>()(*k.label));
+  h = mix(h, k.read ? uint64_t(*k.read) + 1 : 0);
+  for (uint32_t g : k.grid) h = mix(h, g);
+  h = mix(h, k.revision);
+  h = mix(h, k.page_starts ^ (k.cell << 1) ^ (k.notes << 2));
+  h = mix(h, k.exclusions ^ (k.styleref << 1) ^ (k.doc_fields << 2));
+  h = mix(h, uint64_t(bits(k.width)) << 32 | k.first_equation);
+  h = mix(h,
+          uint64_t(k.env) | uint64_t(k.leave_out) << 1 | uint64_t(k.hf_shift) << 2 | uint64_t(bits(k.hf_width)) << 3);
+  return size_t(mix(h, k1));
 }
 
 }  // namespace folimo::layout

@@ -9,6 +9,11 @@ const LayoutOptions& Ctx::opts() const {
   return options ? *options : kDefaults;
 }
 
+doc::ResolvedPara Ctx::resolve_para(const doc::ParaProps& props, const doc::ParaProps* table) const {
+  if (resolver) return resolver->resolve_para_in(props, table);
+  return doc->styles.resolve_para_in(props, table);
+}
+
 void LayoutCache::invalidate_proof_policy() {
   for (auto& [key, e] : proof.entries) {
     e.dirty = true;

@@ -17,6 +17,7 @@
 
 #include "doc/document.h"
 #include "doc/numbering.h"
+#include "doc/resolve.h"
 #include "layout/builder.h"
 #include "layout/contour.h"
 #include "layout/display/proof_refresh.h"
@@ -94,12 +95,16 @@ struct Ctx {
   bool leave_out = false;
   bool counts_seen = false;
   bool counts_watch = false;
+  // Resolves styles through an index during a pass; none: the sheet itself.
+  const doc::StyleResolver* resolver = nullptr;
   // Table layout: plain view, and the base of percentage widths.
   bool plain_view = false;
   std::optional<float> base_width;
 
   // The options, or the defaults when none are given.
   const LayoutOptions& opts() const;
+  // A paragraph's resolved formatting, with a cell's formatting under it.
+  doc::ResolvedPara resolve_para(const doc::ParaProps& props, const doc::ParaProps* table) const;
 
   // The cache key of a paragraph and its first equation number.
   std::pair<Key, uint32_t> para_key(const doc::Paragraph& para, const table::CellText* cell,

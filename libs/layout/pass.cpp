@@ -330,6 +330,7 @@ class Pass {
   std::vector<std::pair<uint32_t, size_t>> endnotes_;
   std::optional<OutlinePass> outline_;
   size_t blocks_done_ = 0;
+  std::optional<doc::StyleResolver> resolver_;
 };
 
 void Pass::prepare() {
@@ -344,6 +345,8 @@ void Pass::prepare() {
   continuous_ = is_continuous(o_.view);
   endless_ = is_endless(o_.view);
   ctx_.doc = &doc_;
+  resolver_.emplace(doc_.styles);
+  ctx_.resolver = &*resolver_;
   ctx_.cache = &cache_;
   ctx_.options = &o_;
   ctx_.plain_view = o_.view == ViewMode::plain;
@@ -529,7 +532,7 @@ void Pass::start_section(size_t k, size_t first) {
 
 void Pass::place_outline(size_t i, const doc::Paragraph& p) {
   const OutlinePass& op = *outline_;
-  auto rp = doc_.styles.resolve_para_in(p.props, nullptr);
+  auto rp = ctx_.resolve_para(p.props, nullptr);
   auto ref = p.props.numbering ? p.props.numbering : rp.numbering;
   std::optional<std::pair<std::string, doc::Level>> label;
   if (ref && ref->num != 0) label = ctx_.counters.next_label(doc_.numbering, ref->num, ref->level);

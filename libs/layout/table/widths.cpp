@@ -41,36 +41,11 @@ std::optional<doc::Level> list_level(const doc::Document& doc, const doc::Paragr
   return std::nullopt;
 }
 
-MinPref para_content(const Ctx& ctx, const doc::Paragraph& p, const CellText* cell,
-                     const std::optional<doc::Level>& level, float width) {
-  para::ParaEnv env;
-  env.doc = ctx.doc;
-  env.avail_width = width;
-  env.table_style = cell;
-  if (level) env.list_label = std::pair{std::string(), *level};
-  para::ParaLayout pl = para::layout_para(p, env);
-  float word = 0, line = 0, held = 0, mn = 0, pref = 0;
-  for (const auto& c : pl.clusters) {
-    float a = std::isfinite(c.adv) ? std::clamp(c.adv, 0.0f, kMeasureWidth) : 0.0f;
-    auto k = c.kind.tag;
-    if (k == para::ClKindTag::LineBreak || k == para::ClKindTag::PageBreak || k == para::ClKindTag::ColumnBreak) {
-      word = line = held = 0;
-      continue;
-    }
-    if (k == para::ClKindTag::Space) {
-      word = 0;
-      held += a;
-      continue;
-    }
-    line += held + a;
-    held = 0;
-    word += a;
-    mn = std::max(mn, word);
-    pref = std::max(pref, line);
-    if (c.break_after) word = 0;
-  }
-  float ind = std::max(pl.rp.indentLeft, 0.0f) + std::max(pl.rp.indentRight, 0.0f) + std::max(pl.rp.indentFirst, 0.0f);
-  return {mn + ind, pref + ind};
+MinPref para_content(Ctx& ctx, const doc::Paragraph& p, const CellText* cell, const std::optional<doc::Level>& level,
+                     float width) {
+  std::optional<std::pair<std::string, doc::Level>> label;
+  if (level) label = std::pair{std::string(), *level};
+  return ctx.para_measured(p, cell, std::move(label), width);
 }
 
 size_t column_count(const doc::Table& t) {
@@ -83,7 +58,7 @@ size_t column_count(const doc::Table& t) {
   return std::max<size_t>(n, 1);
 }
 
-std::optional<std::vector<MinPref>> column_content(const Ctx& ctx, const doc::Table& t,
+std::optional<std::vector<MinPref>> column_content(Ctx& ctx, const doc::Table& t,
                                                    const std::optional<doc::TableStyleProps>& style, size_t depth) {
   if (!ctx.doc) return std::nullopt;
   const size_t k = column_count(t);
@@ -170,7 +145,7 @@ std::optional<std::vector<MinPref>> column_content(const Ctx& ctx, const doc::Ta
   return cols;
 }
 
-std::pair<std::vector<float>, float> table_widths(const Ctx& ctx, const doc::Table& t,
+std::pair<std::vector<float>, float> table_widths(Ctx& ctx, const doc::Table& t,
                                                   const std::optional<doc::TableStyleProps>& style, float avail,
                                                   size_t depth) {
   const size_t k = column_count(t);
