@@ -9,7 +9,8 @@
 
 #include "bench_text.h"
 #include "fonts/shape.h"
-#include "pdf/exporter.h"
+#include "layout/snapshot.h"
+#include "pdf/export.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ using layout::display::Draw;
 
 fonts::Face load(const char* path, const char* family) {
   std::ifstream in(path, std::ios::binary);
-  auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto bytes =
+      std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return fonts::make_face(bytes, 0, family, "Regular", "", {});
 }
 
@@ -52,7 +54,8 @@ Doc make_doc(size_t pages) {
   auto latin = load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVu Sans");
   auto arabic = load("/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", "Amiri");
   std::mt19937 rng(7);
-  static const char* en[] = {"The quick brown fox jumps over the lazy dog", "A writer edits the draft chapter by chapter",
+  static const char* en[] = {"The quick brown fox jumps over the lazy dog",
+                             "A writer edits the draft chapter by chapter",
                              "Pages of text flow from one column to the next"};
   static const char* ar[] = {"كتب الكاتب النص في الكتاب", "مرحبا بالعالم من صفحة إلى صفحة", "القلم والكتاب والنص"};
   Doc d;
@@ -105,5 +108,48 @@ void BM_TaggedBilingual200Pages(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_TaggedBilingual200Pages)->Unit(benchmark::kMillisecond);
+
+// A document of English and Arabic paragraphs laid out for print, and the
+// first 200 of its pages.
+struct LaidOut {
+  doc::Document doc;
+  std::shared_ptr<const layout::DocLayout> layout;
+  std::vector<uint32_t> pages;
+};
+
+const LaidOut& laid_out() {
+  static LaidOut l = [] {
+    std::mt19937 rng(11);
+    std::string text;
+    for (int i = 0; i < 1800; ++i) text += bench_text::sentence(rng, 40 + rng() % 40) + "\n";
+    LaidOut out{doc::Document::from_text(text), nullptr, {}};
+    for (uint32_t i = 0; i < 1800; i += 60)
+      (*out.doc.para_mut(doc::StoryRef::body(), doc::Path::top(i)))->props.outlineLevel = static_cast<uint8_t>(i % 3);
+    layout::LayoutCache cache;
+    out.layout = layout::layout_snapshot(out.doc, cache, layout::LayoutOptions{});
+    for (uint32_t p = 0; p < 200 && p < out.layout->pages.size(); ++p) out.pages.push_back(p);
+    return out;
+  }();
+  return l;
+}
+
+// The export of 200 laid-out pages: page display, drawing, fonts, tags, outline.
+void BM_ExportLayout200Pages(benchmark::State& state) {
+  const auto& l = laid_out();
+  pdf::PdfOptions options;
+  options.tagged = true;
+  options.compress = true;
+  options.pages = l.pages;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto out = pdf::export_layout(l.doc, *l.layout, options);
+    if (!out) state.SkipWithError(out.error().message().c_str());
+    bytes = out ? out->size() : 0;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["pages"] = static_cast<double>(l.pages.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ExportLayout200Pages)->Unit(benchmark::kMillisecond);
 
 }  // namespace

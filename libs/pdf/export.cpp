@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <exception>
 
 #include <fmt/format.h>
 
@@ -111,9 +112,11 @@ std::optional<doc::Pos> Exporter::bookmark(std::string_view name) {
   return it->second;
 }
 
-WriteOutcome write(const doc::Document& doc, const layout::DocLayout& layout, const PdfOptions& options,
-                   const std::vector<uint32_t>& pages, std::set<uint32_t>& outline_set,
-                   const Exporter::PageDisplay& page_display) {
+namespace {
+
+WriteOutcome write_once(const doc::Document& doc, const layout::DocLayout& layout, const PdfOptions& options,
+                        const std::vector<uint32_t>& pages, std::set<uint32_t>& outline_set,
+                        const Exporter::PageDisplay& page_display) {
   writer::Document w(writer::Settings{options.compress, options.tagged});
   w.set_metadata(metadata(doc, options));
   Exporter ex(w, doc, &layout, options, outline_set);
@@ -155,6 +158,18 @@ WriteOutcome write(const doc::Document& doc, const layout::DocLayout& layout, co
     return PdfError{PdfError::Viduv{fmt::format("a font could not be embedded ({})", err.message)}};
   }
   return PdfError{PdfError::Viduv{err.message}};
+}
+
+}  // namespace
+
+WriteOutcome write(const doc::Document& doc, const layout::DocLayout& layout, const PdfOptions& options,
+                   const std::vector<uint32_t>& pages, std::set<uint32_t>& outline_set,
+                   const Exporter::PageDisplay& page_display) {
+  try {
+    return write_once(doc, layout, options, pages, outline_set, page_display);
+  } catch (const std::exception& e) {
+    return PdfError{PdfError::Viduv{e.what()}};
+  }
 }
 
 std::expected<std::vector<uint8_t>, PdfError> export_layout(const doc::Document& doc, const layout::DocLayout& layout,

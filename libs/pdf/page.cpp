@@ -58,6 +58,15 @@ display::DrawList Exporter::draws(const layout::Page& page, const layout::Placed
   copy.header_kind = page.header_kind;
   copy.first_block = page.first_block;
   copy.items.push_back(item);
+  // Lines are warped by the text box they belong to and clipped by their
+  // cell; those frames draw nothing themselves, so they ride along.
+  if (std::holds_alternative<layout::Lines>(item.v))
+    for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
+      for (const auto& other : *list) {
+        const auto* o = std::get_if<layout::Object>(&other.v);
+        const auto* c = std::get_if<layout::Cell>(&other.v);
+        if ((o && o->text_box) || (c && c->clip)) copy.items.push_back(other);
+      }
   display::DisplayOptions opts;
   opts.show_markup = options.markup;
   return page_display(document, copy, opts);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include "image/encode.h"
 #include "pdf/exporter.h"
 #include "pdf_tools.h"
@@ -169,6 +173,45 @@ TEST(Pictures, RoadsAndPlacement) {
   EXPECT_EQ(count(q, "0.8157 0.8157 0.8157 rg"), 4u);              // grey boxes
   EXPECT_EQ(count(q, "/Subtype /Form"), 1u);                       // one opacity group
   EXPECT_EQ(count(q, "/Subtype /Image"), 1u);                      // one image, shared
+}
+
+// A small RGB JPEG file.
+std::shared_ptr<const std::vector<uint8_t>> jpeg(uint32_t w, uint32_t h) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(w * 3, 200);
+  while (c.next_scanline < h) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  auto out = std::make_shared<const std::vector<uint8_t>>(buf, buf + size);
+  jpeg_destroy_compress(&c);
+  std::free(buf);
+  return out;
+}
+
+TEST(Pictures, JpegPassesThroughAsStored) {
+  Page p;
+  auto file = jpeg(64, 32);
+  p.d.media["photo.jpg"] = file;
+  p.ex.picture(*p.s, 10, 10, 64, 32, "photo.jpg", {}, 1);
+  auto q = p.finish();
+  EXPECT_NE(p.images.find("    64    32  rgb     3   8  jpeg"), std::string::npos) << p.images;
+  // The stored bytes appear unchanged inside the file.
+  std::string stored(file->begin(), file->end());
+  EXPECT_NE(q.find(stored.substr(0, 200)), std::string::npos);
 }
 
 TEST(Pictures, CompactResamplesAndKeepsTransparency) {

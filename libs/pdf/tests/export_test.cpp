@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fonts/shape.h"
+#include "image/encode.h"
 #include "pdf/export.h"
 #include "pdf_tools.h"
 
@@ -51,6 +52,12 @@ struct FakeDisplay {
     return out;
   }
 };
+
+size_t count_of(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) ++n;
+  return n;
+}
 
 layout::Placed lines(uint32_t block, float x, float y, size_t l0 = 0) {
   layout::Lines l;
@@ -144,6 +151,33 @@ TEST(Export, PageOrderAndFit) {
   EXPECT_NE(pdf.tool("pdfinfo", "-f 2 -l 2").find("Page    2 size:  612 x 792"), std::string::npos)
       << pdf.tool("pdfinfo", "-f 2 -l 2");
   EXPECT_EQ(pdf.tool("pdfinfo").find("Tagged:          yes"), std::string::npos);
+}
+
+TEST(Export, PageColourTiledPictureAndDiagonalWatermark) {
+  Fixture f;
+  std::vector<uint8_t> px(96 * 96 * 4, 128);
+  f.doc.media["tile.png"] = std::make_shared<const std::vector<uint8_t>>(*image::encode_png(96, 96, px));
+  f.doc.settings.pageColor = doc::Rgb{255, 255, 0};
+  f.doc.settings.pagePicture = doc::PagePicture{"tile.png", "TILE", ""};
+  f.doc.settings.watermark = doc::Watermark{"DRAFT", "DejaVu Sans", {200, 0, 0}, true, true};
+  f.options.pages = std::vector<uint32_t>{0};
+  auto r = f.run();
+  ASSERT_TRUE(r) << r.error().message();
+  TempPdf pdf(*r);
+  EXPECT_TRUE(pdf.check());
+  auto qdf = testing::run("qpdf --qdf --object-streams=disable '" + pdf.path.string() + "' -").first;
+  EXPECT_EQ(count_of(qdf, "/I0 Do"), 9u * 11u);  // 72-point squares over 612 x 792
+  EXPECT_NE(qdf.find("/Artifact <</Type /Pagination /Subtype /Watermark>> BDC"), std::string::npos);
+  EXPECT_NE(qdf.find("q 0.6114 -0.7913 0.7913 0.6114 "), std::string::npos);  // -atan(792 / 612)
+  EXPECT_NE(qdf.find("1 1 0 rg"), std::string::npos);
+  EXPECT_NE(pdf.tool("pdftotext").find("DR"), std::string::npos);
+  // A watermark of spaces draws nothing.
+  f.doc.settings.watermark->text = "   ";
+  auto blank = f.run();
+  ASSERT_TRUE(blank);
+  TempPdf pdf2(*blank);
+  auto q2 = testing::run("qpdf --qdf --object-streams=disable '" + pdf2.path.string() + "' -").first;
+  EXPECT_EQ(q2.find("/Subtype /Watermark"), std::string::npos);
 }
 
 TEST(Export, UnsafeAndBlankLinksAreLeftOut) {

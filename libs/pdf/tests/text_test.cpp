@@ -112,6 +112,24 @@ TEST(Text, ArabicAndEnglishReadBack) {
   EXPECT_NE(fonts.find("Amiri"), std::string::npos) << fonts;
 }
 
+TEST(Text, CffCollectionFaceReadsBack) {
+  auto bytes = testing::file_bytes("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  auto face = fonts::make_face(bytes, 0, "Noto Sans CJK JP", "Regular", "", {});
+  ASSERT_TRUE(face);
+  Page p;
+  auto& s = p.w.start_page(300, 100);
+  std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E abc";  // Japanese, then Latin
+  auto r = shaped(*face, text, 20, 60, 24);
+  p.ex.glyphs(s, *face, r.glyphs, {}, 24, 1, false, false, text, r.clusters);
+  p.w.finish_page({});
+  auto out = p.w.finish();
+  ASSERT_TRUE(out) << out.error().message;
+  TempPdf f(*out);
+  EXPECT_TRUE(f.check());
+  EXPECT_NE(f.tool("pdftotext").find(text), std::string::npos) << f.tool("pdftotext");
+  EXPECT_NE(f.tool("pdffonts").find("CID Type 0C (OT)"), std::string::npos) << f.tool("pdffonts");
+}
+
 TEST(Text, RunChecksAndUnembeddableFaces) {
   auto dejavu = testing::load_face(testing::kDejaVu, "DejaVu Sans");
   Page p;
