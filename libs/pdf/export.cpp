@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "layout/caret.h"
 #include "layout/display/page.h"
 #include "pdf/export.h"
 
@@ -53,8 +54,25 @@ std::vector<HeadingEntry> collect_headings(const doc::Document& doc, const layou
 std::optional<writer::Destination> bookmark_destination(Exporter& ex, const doc::Pos& pos) {
   const auto& layout = *ex.doc_layout;
   auto it = layout.index.find({pos.story, pos.path});
-  if (it == layout.index.end()) return std::nullopt;
-  for (auto [page, slot] : it->second) {
+  const std::vector<std::pair<size_t, size_t>> none;
+  const auto& placements = it == layout.index.end() ? none : it->second;
+  // The caret's page first: the line x of the paragraph there, the caret's top.
+  if (auto caret = layout::hit::caret_on(layout, pos, 0)) {
+    auto out = ex.page_map.find(static_cast<uint32_t>(caret->page));
+    if (out != ex.page_map.end() && caret->page < layout.pages.size()) {
+      const auto& pg = layout.pages[caret->page];
+      float x = caret->x;
+      for (auto [page, slot] : placements)
+        if (page == caret->page && slot < pg.items.size())
+          if (const auto* l = std::get_if<layout::Lines>(&pg.items[slot].v)) {
+            x = l->x;
+            break;
+          }
+      auto [mx, my] = Fit::of(pg.w, pg.h, pg.balloon_width).map(x, caret->y);
+      return writer::Destination{out->second, mx, my};
+    }
+  }
+  for (auto [page, slot] : placements) {
     auto out = ex.page_map.find(static_cast<uint32_t>(page));
     if (out == ex.page_map.end() || page >= layout.pages.size()) continue;
     const auto& pg = layout.pages[page];
