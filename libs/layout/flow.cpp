@@ -278,7 +278,9 @@ void Flow::place_chunk(size_t l0, size_t l1, float y0, const std::vector<NoteBox
   frame.fw = width_;
   frame.y0 = b_.endless ? y0 : para_top_;
   frame.frame = FloatFrame{b_.section, 0, 0, b_.page_number, uint8_t(ctx_.mirror ? 1 : 0)};
-  ObjectItems objs = place_objects(ctx_, doc::StoryRef::body(), path, x, y0, p_, pl, l0, l1, frame, rects_, 0);
+  ObjectItems objs;
+  if (!p_.objects.empty())
+    objs = place_objects(ctx_, doc::StoryRef::body(), path, x, y0, p_, pl, l0, l1, frame, rects_, 0);
   line_numbers(l0, l1, y0, items);
   if (!b_.pages.empty()) {
     Page& page = b_.pages.back();
