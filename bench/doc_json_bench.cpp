@@ -1,8 +1,9 @@
 // The document JSON form on a generated 300-page document: 12,000 paragraphs
 // of English and Arabic with a few runs each, some tables, and (for the
 // picture set) ten 1 MB pictures in the media store. Pretty (into memory and
-// through a sink) and compact (through a sink), written and read; "peakMB" is the most heap the step held at once above
-// what was live before it, "docMB" the heap the document itself takes.
+// through a sink) and compact (through a sink), written and read; "peakMB" is
+// the most heap the step held at once above what was live before it, "docMB"
+// the heap the document itself takes.
 
 #include <benchmark/benchmark.h>
 

@@ -15,8 +15,9 @@ struct Snap;
 // (paragraphs through the flow, tables through table placement).
 using BlockPlacer = std::function<void(Ctx& ctx, PageBuilder& b, size_t block, float body_top)>;
 
-// Re-places the blocks [snap_block, end) from the snapshot with the smallest
-// column height that still holds them; `body_top` as for new pages.
+// Re-places the blocks [snap_block, end) from the snapshot, each through
+// `place`, with the smallest column height that still holds them;
+// `body_top` as for new pages.
 void balance_columns(Ctx& ctx, PageBuilder& b, const Snap& snap, size_t snap_block, size_t end, float body_top,
                      const BlockPlacer& place);
 

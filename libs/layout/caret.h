@@ -15,6 +15,7 @@
 #include "doc/document.h"
 #include "doc/props.h"
 #include "layout/para/records.h"
+#include "layout/placed.h"
 
 namespace folimo::layout::hit {
 
@@ -98,5 +99,32 @@ std::vector<Box> line_selection(const para::ParaLayout& pl, size_t line, size_t 
 // first line) placed on the page by the piece's origin and turn; sizes below
 // 0 and values that are not finite become 0.
 Box place_box(doc::TextDirection turn, float px, float py, const Box& r);
+
+// ---- Pages ----
+
+// A piece of a paragraph: a page index and a `Lines` item on it.
+using Piece = std::pair<size_t, const Lines*>;
+
+// The `Lines` items that show a paragraph, body paragraphs through the index,
+// other stories searched from the hinted page.
+std::vector<Piece> pieces(const DocLayout& dl, doc::StoryRef story, const doc::Path& path, size_t hint);
+std::optional<CaretRect> caret_on(const DocLayout& dl, const doc::Pos& pos, size_t hint);
+// (start of the caret's line, end of its text).
+std::optional<std::pair<doc::Pos, doc::Pos>> line_bounds(const DocLayout& dl, const doc::Pos& pos, size_t hint);
+std::optional<LineSpan> line_span(const DocLayout& dl, const doc::Pos& pos, size_t hint);
+VisualStep visual_step(const DocLayout& dl, const doc::Pos& pos, bool left, size_t hint);
+// One line up (`dir` < 0) or down from a position, at the goal column.
+std::optional<VerticalMove> vertical(const DocLayout& dl, const doc::Pos& pos, bool keep_goal, int dir, size_t hint,
+                                     float goal);
+// The start of the body line nearest to y.
+std::optional<doc::Pos> body_line_at(const DocLayout& dl, size_t page, float y);
+// The start of the body line beside a point in the left margin.
+std::optional<doc::Pos> selection_bar_at(const DocLayout& dl, size_t page, float x, float y);
+std::vector<SelRect> selection_rects(const DocLayout& dl, const doc::Document& doc, const doc::Pos& a,
+                                     const doc::Pos& b, size_t hint);
+// Per line between two positions, the offsets under two x values.
+std::vector<std::pair<doc::Pos, doc::Pos>> column_segments(const DocLayout& dl, const doc::Document& doc,
+                                                           const doc::Pos& a, const doc::Pos& b, size_t hint, float x0,
+                                                           float x1, size_t limit);
 
 }  // namespace folimo::layout::hit

@@ -5,6 +5,7 @@
 
 #include "doc/resolve.h"
 #include "layout/builder.h"
+#include "layout/display/inline_rect.h"
 #include "layout/model.h"
 #include "layout/place_geom.h"
 #include "layout/textbox.h"
@@ -153,31 +154,6 @@ Anchored anchor_floats(Ctx& ctx, PageBuilder& b, const doc::Paragraph& p, size_t
 
 namespace {
 
-// Where an inline object is drawn in its line: the space its cluster
-// reserves less its distances from text; a turned object is scaled so that
-// its turned rectangle fits that space.
-Rect inline_object_rect(const doc::InlineObject* obj, float x, float baseline, float adv, float obj_h) {
-  const doc::Float* f = obj ? obj->float_of() : nullptr;
-  float l = 0, t = 0, r = 0, b = 0;
-  if (f) {
-    l = r = place::clamp_dist(f->dist);
-    t = place::clamp_dist(f->distTop);
-    b = place::clamp_dist(f->distBottom);
-  }
-  Rect out{fin(x + l), fin(baseline - obj_h + t), std::max(fin(adv - l - r), 0.0f), std::max(fin(obj_h - t - b), 0.0f)};
-  auto size = obj ? object_size(*obj) : std::nullopt;
-  if (f && size && place::norm_deg(f->rot) != 0) {
-    auto clamp = [](float v) { return std::isfinite(v) ? std::clamp(v, 1.0f, 4000.0f) : 1.0f; };
-    float w = clamp(size->first), h = clamp(size->second);
-    double a = double(place::norm_deg(f->rot)) * M_PI / 180.0;
-    float span = float(std::abs(std::cos(a))) * w + float(std::abs(std::sin(a))) * h;
-    float k = span > 0 ? out.w / span : 0;
-    float nw = fin(w * k), nh = fin(h * k);
-    out = Rect{fin(out.x + (out.w - nw) / 2), fin(out.y + (out.h - nh) / 2), std::max(nw, 0.0f), std::max(nh, 0.0f)};
-  }
-  return out;
-}
-
 // The charts of an inline group: the line draws the group's other members.
 void inline_group_charts(const doc::InlineObject& obj, const Rect& r, const std::optional<ParentSpin>& parent,
                          doc::StoryRef story, const doc::Path& path, size_t off, size_t depth,
@@ -294,7 +270,7 @@ ObjectItems place_objects(Ctx& ctx, doc::StoryRef story, const doc::Path& path, 
         float cx =
             !line.vis.empty() ? (j < line.vis.size() ? line.vis[j].x : 0) : (j < line.xs.size() ? line.xs[j] : 0);
         float baseline = y + line.top - t0 + line.baseline;
-        r = inline_object_rect(&obj, x + cx, baseline, cl.adv, cl.obj_h);
+        r = display::inline_rect(&obj, x + cx, baseline, cl.adv, cl.obj_h);
         // The line draws an inline group's members but not its charts.
         if (obj.is<doc::obj::Group>()) inline_group_charts(obj, r, std::nullopt, story, path, cl.start, 0, out.front);
       }

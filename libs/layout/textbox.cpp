@@ -57,7 +57,7 @@ std::optional<std::vector<Placed>> from_resume(const std::vector<Placed>& story,
     const auto* l = std::get_if<Lines>(&it.v);
     if (!l || l->path != at.path || !l->para || l->turn != doc::TextDirection::horizontal) continue;
     const auto& lines = l->para->lines;
-    if (l->l0 >= lines.size()) continue;
+    if (l->l0 >= lines.size() || l->l1 <= l->l0) continue;
     size_t end = std::min(l->l1, lines.size());
     size_t k = end - 1;
     for (size_t i = l->l0; i < end; ++i)
@@ -79,6 +79,7 @@ std::optional<std::vector<Placed>> from_resume(const std::vector<Placed>& story,
         if (l->turn == doc::TextDirection::up) top -= text_width_of(*l);
         if (t > top) continue;
       } else {
+        if (!l->para) continue;
         const auto& lines = l->para->lines;
         if (l->l0 >= lines.size()) continue;
         float t0 = lines[l->l0].top;

@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "layout/display/page.h"
 #include "pdf/export.h"
 
 namespace folimo::pdf {
@@ -98,7 +99,7 @@ float page_side(float v) { return std::isfinite(v) ? std::clamp(v, 3.0f, 14400.0
 
 }  // namespace
 
-Exporter::PageDisplay default_page_display() { return {}; }
+Exporter::PageDisplay default_page_display() { return &layout::display::page_display; }
 
 std::optional<doc::Pos> Exporter::bookmark(std::string_view name) {
   if (!bookmarks_) {

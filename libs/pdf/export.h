@@ -22,6 +22,10 @@ WriteOutcome write(const doc::Document& doc, const layout::DocLayout& layout, co
                    const std::vector<uint32_t>& pages, std::set<uint32_t>& outline_set,
                    const Exporter::PageDisplay& page_display);
 
+// Lays the document out for print and writes it; with `compact` writes it
+// twice (pictures as stored and compacted) and keeps the smaller file.
+std::expected<std::vector<uint8_t>, PdfError> export_(const doc::Document& doc, const PdfOptions& options);
+
 // Writes an existing layout: checks the page list, then writes, drawing a
 // face the writer cannot embed as outlines and writing again (up to 32 faces).
 std::expected<std::vector<uint8_t>, PdfError> export_layout(

@@ -4,6 +4,7 @@
 
 #include "doc/effects.h"
 #include "layout/display/curve.h"
+#include "layout/display/wordart.h"
 #include "render/paint_parts.h"
 #include "render/shapes.h"
 
@@ -83,13 +84,38 @@ void shape(Ctx& c, const Draw::Shape& item, const Transform& t) {
   }
 }
 
-void art_text(Ctx&, const Draw::ArtText& item, const Transform&, const Box& visible) {
+void art_text(Ctx& c, const Draw::ArtText& item, const Transform& t, const Box& visible) {
   auto b = layout::display::curve::bounds(item.outline);
   if (!b || !std::isfinite(b->x0) || !std::isfinite(b->y0) || !std::isfinite(b->x1) || !std::isfinite(b->y1)) return;
   Box grown{b->x0 - 200, b->y0 - 200, b->x1 + 200, b->y1 + 200};
   if (!grown.touches(visible)) return;
-  // The layers come from the display list's text-art layer builder, which is
-  // not there yet: nothing is painted until it is.
+  namespace wa = layout::display::wordart;
+  const RenderOptions& o = c.options;
+  c.canvas.set_transform(t);
+  c.canvas.set_fill_rule(FillRule::NonZero);
+  for (const auto& layer : wa::art_layers(item.outline, *item.effects, item.color, item.alpha)) {
+    if (const auto* solid = std::get_if<wa::Solid>(&layer.paint)) {
+      c.canvas.set_paint(color_of(o.ink(solid->color), solid->alpha));
+    } else {
+      const auto& g = std::get<wa::Gradient>(layer.paint);
+      std::vector<Stop> stops;
+      for (const auto& s : g.stops) {
+        Rgb col = o.ink(s.color);
+        double a = std::floor((std::isfinite(s.alpha) ? std::clamp(s.alpha, 0.0f, 1.0f) : 0.0f) * 255) / 255;
+        double pos = std::isfinite(s.pos) ? std::clamp(double(s.pos), 0.0, 1.0) : 0.0;
+        stops.push_back({pos, {col.r / 255.0, col.g / 255.0, col.b / 255.0, a}});
+      }
+      c.canvas.set_paint(
+          LinearPaint{{g.from.first, g.from.second}, {g.to.first, g.to.second}, std::move(stops), Extend::Pad});
+    }
+    if (layer.stroke) {
+      double w = std::isfinite(*layer.stroke) ? std::clamp(double(*layer.stroke), 0.1, 400.0) : 0.1;
+      c.canvas.set_stroke(round_stroke(w));
+      c.canvas.stroke_path(layer.path);
+    } else {
+      c.canvas.fill_path(layer.path);
+    }
+  }
 }
 
 }  // namespace folimo::render::paint

@@ -13,6 +13,8 @@
 
 namespace folimo::render {
 
+PageGeometry page_geometry(const layout::Page& page) { return {page.w, page.h, page.balloon_width}; }
+
 float usable_scale(float scale) { return std::isfinite(scale) && scale > 0 ? scale : 1.0f; }
 
 uint32_t pixel_count(float v, float scale) {

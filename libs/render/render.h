@@ -8,6 +8,7 @@
 
 #include "doc/document.h"
 #include "layout/display/draw.h"
+#include "layout/placed.h"
 #include "render/options.h"
 #include "render/raster.h"
 #include "render/rendered.h"
@@ -19,6 +20,9 @@ struct PageGeometry {
   float width = 0, height = 0;  // points
   float markup_pane = 0;        // the width comment balloons add at the right
 };
+
+// The geometry of a laid-out page.
+PageGeometry page_geometry(const layout::Page& page);
 
 // Largest side of a rendered image, in pixels.
 inline constexpr uint32_t kMaxImageSide = 16000;

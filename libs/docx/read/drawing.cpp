@@ -8,15 +8,24 @@ namespace folimo::docx::read {
 
 using doc::InlineObject;
 
-std::optional<InlineObject> Reader::read_drawing(size_t, const El&, const Rels&) { return std::nullopt; }
+std::optional<InlineObject> Reader::read_drawing(size_t, const El&, const Rels&) {
+  drawings_left_out = true;
+  return std::nullopt;
+}
 
-std::optional<InlineObject> Reader::read_vml(size_t, bool, const El&, const Rels&) { return std::nullopt; }
+std::optional<InlineObject> Reader::read_vml(size_t, bool, const El&, const Rels&) {
+  drawings_left_out = true;
+  return std::nullopt;
+}
 
 std::optional<InlineObject> Reader::read_ink_alternate(size_t, bool, const El&, const Rels&) { return std::nullopt; }
 
 std::optional<InlineObject> Reader::read_chartex_alternate(size_t, const El&, const Rels&) { return std::nullopt; }
 
-std::optional<InlineObject> Reader::read_ink_content_part(const El&, const Rels&) { return std::nullopt; }
+std::optional<InlineObject> Reader::read_ink_content_part(const El&, const Rels&) {
+  drawings_left_out = true;
+  return std::nullopt;
+}
 
 std::optional<InlineObject> Reader::read_alternate_object(const StoryCtx& ctx, const El& alt, const Rels& rels) {
   if (auto o = read_ink_alternate(ctx.depth, ctx.header_footer, alt, rels)) return o;

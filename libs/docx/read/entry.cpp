@@ -556,6 +556,7 @@ std::expected<doc::Document, DocxError> read_opened(Package pkg) {
   r.finish_moves();
   link_text_boxes(r);
   if (r.shape_ids_seen) keep_glued_ids(r.doc, r.connector_ends);
+  if (r.drawings_left_out) base::log::warn(kLogTarget, kDrawingsLeftOut);
   r.doc.ensure_nonempty();
   return std::move(r.doc);
 }

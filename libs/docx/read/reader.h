@@ -38,6 +38,8 @@ inline constexpr size_t kMaxFormBytes = 65'536;
 inline constexpr size_t kMaxDepth = 256;
 inline constexpr size_t kMaxTableDepth = 96;
 inline constexpr size_t kDrawingBudget = 2'000'000;
+inline constexpr std::string_view kDrawingsLeftOut =
+    "docx: pictures and drawings are left out: the drawing reader is not available yet";
 
 // Paragraph builder: runs tile `text`; the k-th U+FFFC belongs to the k-th object.
 struct PB {
@@ -129,6 +131,8 @@ struct Reader {
   size_t drawing_budget = kDrawingBudget;
   bool in_separator = false;
   bool shape_ids_seen = false;
+  // Some drawing was met and left out; the read says so once at its end.
+  bool drawings_left_out = false;
 
   // ---- Story building ----
   void emit_text(std::vector<FieldState>& fields, PB& pb, std::string_view text, const doc::CharProps& fmt);

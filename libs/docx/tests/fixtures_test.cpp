@@ -139,6 +139,9 @@ TEST(Fixtures, PandocBilingual) {
   for (const auto& row : table->rows) EXPECT_EQ(row.cells.size(), 2u);
   EXPECT_EQ(texts(table->rows[2].cells[0].blocks), std::vector<std::string>{"ألف"});
 
+  // The picture waits for the drawing reader; its caption is there.
+  EXPECT_TRUE(find(d.body, "A blue dot"));
+
   // Tracked changes and the comment.
   const auto* changed = find(d.body, "Text with inserted words and removed words.");
   ASSERT_TRUE(changed);

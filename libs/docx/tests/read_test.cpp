@@ -649,7 +649,9 @@ TEST(ReadRevisions, FormatChanges) {
 TEST(ReadDrawings, UnreadDrawingsLeaveTheTextAlone) {
   // Drawings, legacy shapes, objects and ink wait for the drawing reader:
   // they leave no anchor, and the text around them is whole. Alternate
-  // content that is not ink or a chart reads its choice.
+  // content that is not ink or a chart reads its choice. The read says once
+  // that drawings were left out.
+  Warnings w;
   auto d = read_body(
       R"(<w:p><w:r><w:t>a</w:t><w:drawing><wp:inline/></w:drawing><w:t>b</w:t></w:r>)"
       R"(<w:r><w:pict><v:shape/></w:pict><w:object><v:shape/></w:object><w:contentPart r:id="rId9"/><w:t>c</w:t></w:r>)"
@@ -658,6 +660,10 @@ TEST(ReadDrawings, UnreadDrawingsLeaveTheTextAlone) {
       R"(<mc:AlternateContent><mc:Choice Requires="w14"><w:r><w:t>e</w:t></w:r></mc:Choice></mc:AlternateContent></w:p>)");
   EXPECT_EQ(para(d, 0).text, "abcde");
   EXPECT_TRUE(para(d, 0).objects.empty());
+  EXPECT_EQ(w.list, std::vector<std::string>{std::string(docx::read::kDrawingsLeftOut)});
+  w.list.clear();
+  read_body("<w:p><w:r><w:t>plain</w:t></w:r></w:p>");
+  EXPECT_TRUE(w.list.empty());
 }
 
 TEST(ReadDrawings, ShapeIdsSurviveOnlyWhereGlued) {

@@ -6,13 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "doc/document.h"
 #include "doc/para.h"
 #include "doc/props.h"
 #include "doc/story.h"
@@ -26,6 +29,7 @@ class Document;
 namespace folimo::layout {
 struct DocLayout;
 struct LayoutOptions;
+struct LayoutCache;
 }  // namespace folimo::layout
 
 namespace folimo::layout::proof_refresh {
@@ -81,5 +85,29 @@ struct State {
 // A paragraph's proofing marks now, and whether every word has its answer.
 Overlay snapshot(const doc::Document& doc, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark,
                  const LayoutOptions& options);
+
+// Whether every word of the paragraph already has its answer.
+bool complete(const doc::Document& doc, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark,
+              const LayoutOptions& options);
+
+// Milliseconds on a monotonic clock since a process-wide first instant.
+double now_ms();
+using Clock = std::function<double()>;
+
+// When the proofing settings or the published proofing policy changed since
+// the entries were computed, marks every entry stale; remembers the policy.
+void policy_check(LayoutCache& cache, const LayoutOptions& options);
+
+// One refresh round: re-checks stale paragraphs within a few milliseconds,
+// the review paragraph and the caret's first, and swaps the paragraph layouts
+// whose marks changed into the cache and into a copy of `layout`. True when
+// work remains.
+bool refresh_snapshot(const doc::Document& doc, LayoutCache& cache, const LayoutOptions& options,
+                      std::shared_ptr<const DocLayout>& layout, const doc::Pos& caret,
+                      const std::optional<std::pair<doc::StoryRef, doc::Path>>& review, const Clock& clock = now_ms);
+
+// Re-checks one paragraph at generation `generation`.
+void refresh_one(const doc::Document& doc, LayoutCache& cache, const LayoutOptions& options,
+                 std::shared_ptr<const DocLayout>& layout, const Key& key, uint64_t generation);
 
 }  // namespace folimo::layout::proof_refresh

@@ -2,6 +2,8 @@
 
 namespace folimo::layout::math {
 
+std::optional<SlotHit> MathLayout::hit(float, float) const { return std::nullopt; }
+
 std::expected<std::shared_ptr<const MathLayout>, MathError> layout_equation(float, const doc::math::Math&,
                                                                             std::string_view, const doc::ResolvedChar&,
                                                                             bool,

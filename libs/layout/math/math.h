@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "doc/math.h"
 #include "doc/resolve.h"
@@ -19,9 +20,22 @@ namespace folimo::layout::math {
 inline constexpr uint32_t kNoCounter = 4294967295u;
 inline constexpr std::string_view kNotAvailable = "equation layout is not available";
 
+// A place inside an equation: the argument slot's path of (node, argument)
+// index pairs and the offset within it.
+struct SlotHit {
+  std::vector<std::pair<size_t, size_t>> path;
+  size_t offset = 0;
+  bool operator==(const SlotHit&) const = default;
+};
+
 // A laid-out equation.
 struct MathLayout {
   float width = 0, ascent = 0, descent = 0;
+
+  // The argument slot nearest to a point relative to the baseline origin
+  // (y upwards); none while the equation engine is not in this build, since
+  // no equation has slots.
+  std::optional<SlotHit> hit(float x, float y) const;
 };
 
 struct MathError {

@@ -192,3 +192,39 @@ TEST(Export, UnembeddableFaceIsDrawnAsOutlinesOnTheSecondPass) {
 
 }  // namespace
 }  // namespace folimo::pdf
+
+namespace folimo::pdf {
+namespace {
+
+TEST(ExportDocument, LaidOutBilingualTaggedFile) {
+  std::string ar = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85";
+  auto doc = doc::Document::from_text("Chapter one\nPlain English text.\n" + ar);
+  (*doc.para_mut(doc::StoryRef::body(), doc::Path::top(0)))->props.outlineLevel = 0;
+  doc.core.created = "2024-01-02T03:04:05Z";
+  PdfOptions o;
+  o.tagged = true;
+  o.compress = true;
+  auto r = export_(doc, o);
+  ASSERT_TRUE(r) << r.error().message();
+  testing::TempPdf pdf(*r);
+  std::string check;
+  EXPECT_TRUE(pdf.check(&check)) << check;
+  auto text = pdf.tool("pdftotext");
+  EXPECT_NE(text.find("Chapter one"), std::string::npos) << text;
+  EXPECT_NE(text.find("Plain English text."), std::string::npos) << text;
+  EXPECT_NE(text.find(ar), std::string::npos) << text;
+  auto info = pdf.tool("pdfinfo", "-isodates");
+  EXPECT_NE(info.find("Tagged:          yes"), std::string::npos) << info;
+  EXPECT_NE(info.find("CreationDate:    2024-01-02T03:04:05Z"), std::string::npos) << info;
+  auto qdf = testing::run("qpdf --qdf --object-streams=disable '" + pdf.path.string() + "' -").first;
+  EXPECT_NE(qdf.find("/Title (Chapter one)"), std::string::npos);
+  EXPECT_NE(qdf.find("/S /H1"), std::string::npos);
+  // Without raster pictures the compact writing is no smaller: the plain bytes come back.
+  o.compact = true;
+  auto c = export_(doc, o);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, *r);
+}
+
+}  // namespace
+}  // namespace folimo::pdf

@@ -5,6 +5,7 @@
 #include "fonts/word.h"
 #include "golden.h"
 #include "image/encode.h"
+#include "layout/display/wordart.h"
 #include "render/media.h"
 #include "render/render.h"
 
@@ -287,4 +288,24 @@ TEST(PagePicture, TileStretchAndLimits) {
   auto skipped = render_list_page(d, {8, 8, 0}, {}, {}, 1);
   EXPECT_EQ(px(skipped, 4, 4), (Px{255, 255, 255, 255}));
   EXPECT_EQ(images().size(), 0u);
+}
+
+TEST(TextArt, LayersPaintedWithGradientAndOutline) {
+  auto face = fonts::word::resolve("DejaVu Sans", true, false).face;
+  std::vector<Draw::Glyph> glyphs;
+  float x = 6;
+  for (char32_t ch : std::u32string(U"Art")) {
+    uint32_t gid = face->glyph_for(ch);
+    glyphs.push_back({gid, x, 62});
+    x += float(face->advance(gid) * 40 / face->units_per_em);
+  }
+  doc::TextEffects fx;
+  fx.fill = doc::TextFill{doc::TextFillGradient{{{0, {255, 0, 0}, 0}, {100, {0, 0, 255}, 0}}, 0}};
+  fx.outline = doc::TextOutline{Rgb{0, 0, 0}, 1.5f, 0};
+  Draw art(Draw::ArtText{layout::display::wordart::glyph_path(*face, glyphs, false, 40), fx, 1, {0, 128, 0}});
+  auto r = items({art});
+  EXPECT_TRUE(render_test::matches_golden(r, "text_art"));
+  // An outline with non-finite bounds paints nothing.
+  Draw broken(Draw::ArtText{{{folimo::fonts::PathEl::Kind::MoveTo, {{NAN, 0}}}}, fx, 1, {0, 0, 0}});
+  for (uint8_t b : items({broken}).rgba) ASSERT_EQ(b, 0);
 }

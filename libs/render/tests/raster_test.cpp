@@ -147,3 +147,20 @@ TEST(Canvas, NonFiniteGeometryPaintsNothing) {
   auto r = c.finish();
   for (uint8_t b : r.rgba) ASSERT_EQ(b, 0);
 }
+
+TEST(Canvas, PixmapsWiderThanASurfaceAreReduced) {
+  std::vector<uint8_t> rgba(40000 * 4);
+  for (size_t x = 0; x < 40000; ++x) {
+    rgba[x * 4] = x < 20000 ? 255 : 0;
+    rgba[x * 4 + 2] = x < 20000 ? 0 : 255;
+    rgba[x * 4 + 3] = 255;
+  }
+  auto pm = std::make_shared<const Pixmap>(*Pixmap::from_straight_rgba(40000, 1, rgba));
+  EXPECT_LE(pm->fitting().width(), kMaxSurfaceSide);
+  Canvas c(100, 4, 0);
+  c.set_paint(ImagePaint{pm, Transform::scale(100.0 / 40000, 4), false, 1});
+  c.fill_rect(0, 0, 100, 4);
+  auto r = c.finish();
+  EXPECT_EQ(px(r, 10, 2), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(px(r, 90, 2), (std::array<int, 4>{0, 0, 255, 255}));
+}

@@ -10,7 +10,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # Fixed dates in the document properties, so a rerun changes only what changed.
-SOURCE_DATE_EPOCH=1704067200 pandoc "$here/src/bilingual.md" -o "$here/pandoc-bilingual.docx"
+SOURCE_DATE_EPOCH=1704067200 pandoc --resource-path="$here/src" "$here/src/bilingual.md" -o "$here/pandoc-bilingual.docx"
 
 # A private profile, so the conversion neither needs nor touches the user's.
 HOME="$tmp" soffice --headless --norestore --convert-to 'docx:MS Word 2007 XML' --outdir "$tmp" \
