@@ -795,8 +795,7 @@ std::variant<DocLayout, PageCounts> Pass::run() {
   // every section out upright, so nothing turns there.
   if (!continuous_)
     for (Page& page : b_.pages)
-      if (page.section < own_.size())
-        vertical::turn_page(page, own_[page.section]->textDirection, *own_[page.section]);
+      if (page.section < own_.size()) vertical::turn_page(page, own_[page.section]->textDirection, *own_[page.section]);
   if (endless_ && !b_.pages.empty()) {
     float bottom = 0;
     for (const Placed& it : b_.pages[0].items) {
