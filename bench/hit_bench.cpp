@@ -1,4 +1,4 @@
-// Hit testing and caret queries on a dense page: two columns of 9-point
+// Hit testing and caret queries on a dense page: three columns of 8-point
 // mixed Arabic and English text, 10,000 clicks and caret rectangles per round.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -35,7 +35,7 @@ const doc::Document& document() {
   return d;
 }
 
-// A page of two columns filled with short mixed paragraphs, about 120 lines.
+// A page of three columns filled with short mixed paragraphs, about 200 lines.
 const layout::DocLayout& dense_page() {
   static const layout::DocLayout dl = [] {
     layout::DocLayout out;
@@ -46,13 +46,13 @@ const layout::DocLayout& dense_page() {
     doc::CharProps c;
     c.font = "DejaVu Sans";
     c.fontCs = "Amiri";
-    c.size = 9;
-    c.sizeCs = 9;
+    c.size = 8;
+    c.sizeCs = 8;
     layout::para::ParaEnv e;
     e.doc = &document();
-    e.avail_width = 240;
+    e.avail_width = 160;
     uint32_t n = 0;
-    for (float x : {54.0f, 318.0f}) {
+    for (float x : {54.0f, 226.0f, 398.0f}) {
       float y = 54;
       while (y < 700) {
         auto p = doc::Paragraph::with_text(
@@ -69,7 +69,7 @@ const layout::DocLayout& dense_page() {
         l.y = y;
         out.index[{l.story, l.path}].emplace_back(0, page.items.size());
         page.items.push_back(layout::Placed{l});
-        y += pl->height + 4;
+        y += pl->height + 2;
       }
     }
     out.pages.push_back(std::move(page));

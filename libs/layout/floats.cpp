@@ -267,8 +267,11 @@ ObjectItems place_objects(Ctx& ctx, doc::StoryRef story, const doc::Path& path, 
       } else {
         if (!in_range) continue;
         const size_t j = c - line.c0;
-        float cx =
-            !line.vis.empty() ? (j < line.vis.size() ? line.vis[j].x : 0) : (j < line.xs.size() ? line.xs[j] : 0);
+        float cx = line.left;
+        if (!line.vis.empty() && j < line.vis.size())
+          cx = line.vis[j].x;
+        else if (line.vis.empty() && j < line.xs.size())
+          cx = line.xs[j];
         float baseline = y + line.top - t0 + line.baseline;
         r = display::inline_rect(&obj, x + cx, baseline, cl.adv, cl.obj_h);
         // The line draws an inline group's members but not its charts.
@@ -379,7 +382,11 @@ std::vector<Placed> fit_box(std::vector<Placed> items, float height) {
 float frame_width(const doc::TextFrame& frame, const para::ParaLayout& layout) {
   float w = frame.w.value_or(0.0f);
   if (!frame.w) {
-    for (const auto& l : layout.lines) w = std::max(w, l.right - l.left);
+    // The widest line: the distance between the carets of its start and end.
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+      auto a = layout.x_of(i, layout.lines[i].start), b = layout.x_of(i, layout.lines[i].stop);
+      if (a && b) w = std::max(w, std::abs(*b - *a));
+    }
     w += std::max(layout.rp.indentLeft, 0.0f) + std::max(layout.rp.indentRight, 0.0f);
   }
   return std::isfinite(w) ? std::clamp(w, 1.0f, 1584.0f) : 1.0f;

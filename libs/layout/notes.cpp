@@ -343,14 +343,4 @@ bool NoteNumbering::visit(size_t block, const doc::Paragraph& p, size_t object) 
   return true;
 }
 
-fields::NoteNums number_notes(const doc::Document& doc, const std::unordered_map<uint32_t, size_t>* note_pages,
-                              bool remove_deletions) {
-  NoteNumbering n(doc, doc.sections(), note_pages, remove_deletions);
-  for (size_t b = 0; b < doc.body.size(); ++b)
-    doc::edit::each_para(*doc.body[b], [&](const doc::Paragraph& p) {
-      for (size_t k = 0; k < p.objects.size(); ++k) n.visit(b, p, k);
-    });
-  return n.numbers();
-}
-
 }  // namespace folimo::layout

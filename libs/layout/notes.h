@@ -100,8 +100,4 @@ class NoteNumbering {
   std::vector<bool> flags_;
 };
 
-// Every note referenced in the body numbered in document order.
-fields::NoteNums number_notes(const doc::Document& doc, const std::unordered_map<uint32_t, size_t>* note_pages,
-                              bool remove_deletions);
-
 }  // namespace folimo::layout

@@ -10,6 +10,7 @@
 #include "layout/balance.h"
 #include "layout/box.h"
 #include "layout/builder.h"
+#include "layout/display/balloons.h"
 #include "layout/fields.h"
 #include "layout/floats.h"
 #include "layout/flow.h"
@@ -785,6 +786,8 @@ DocLayout Pass::result() {
     for (size_t i = 0; i < items.size(); ++i)
       if (const auto* l = std::get_if<Lines>(&items[i].v)) out.index[{l->story, l->path}].emplace_back(p, i);
   }
+  const ViewMode view = ctx_.opts().view;
+  if (ctx_.opts().balloons && view != ViewMode::outline && view != ViewMode::plain) display::balloons::add(ctx_, out);
   return out;
 }
 

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "render/cairo_path.h"
+
 namespace folimo::render::glyph_cache {
 
 namespace {
@@ -71,34 +73,7 @@ SharedMask build(const fonts::FontFace& face, uint32_t glyph, const Transform& m
   cairo_matrix_t cm;
   cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, at.qx / 4.0 - mask->ox, at.qy / 4.0 - mask->oy);
   cairo_set_matrix(cr, &cm);
-  using K = fonts::PathEl::Kind;
-  Point cur{0, 0};
-  for (const auto& el : *outline) {
-    switch (el.kind) {
-      case K::MoveTo:
-        cairo_move_to(cr, el.p[0].x, el.p[0].y);
-        cur = el.p[0];
-        break;
-      case K::LineTo:
-        cairo_line_to(cr, el.p[0].x, el.p[0].y);
-        cur = el.p[0];
-        break;
-      case K::QuadTo: {
-        Point c = el.p[0], p = el.p[1];
-        cairo_curve_to(cr, cur.x + 2.0 / 3 * (c.x - cur.x), cur.y + 2.0 / 3 * (c.y - cur.y),
-                       p.x + 2.0 / 3 * (c.x - p.x), p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
-        cur = p;
-        break;
-      }
-      case K::CubicTo:
-        cairo_curve_to(cr, el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y);
-        cur = el.p[2];
-        break;
-      case K::Close:
-        cairo_close_path(cr);
-        break;
-    }
-  }
+  detail::append_path(cr, *outline, nullptr);
   cairo_set_source_rgba(cr, 0, 0, 0, 1);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   if (stroke > 0) {

@@ -1,6 +1,7 @@
 // Filled rectangles, lines, ink strokes and vector paths.
 #include <cmath>
 
+#include "layout/display/objects.h"
 #include "render/paint_parts.h"
 
 namespace folimo::render::paint {
@@ -14,26 +15,6 @@ Stroke round_stroke(double width, std::vector<double> dash = {}) {
 
 bool usable(float v) { return std::isfinite(v) && std::abs(v) < 1e6f; }
 }  // namespace
-
-Path seg_path(const std::vector<doc::PathSeg>& segs) {
-  Path p;
-  for (const auto& seg : segs) {
-    std::visit(
-        [&](const auto& s) {
-          using T = std::decay_t<decltype(s)>;
-          if constexpr (std::is_same_v<T, doc::path_seg::Move>)
-            p.push_back({K::MoveTo, {{s.x, s.y}}});
-          else if constexpr (std::is_same_v<T, doc::path_seg::Line>)
-            p.push_back({K::LineTo, {{s.x, s.y}}});
-          else if constexpr (std::is_same_v<T, doc::path_seg::Cubic>)
-            p.push_back({K::CubicTo, {{s.x1, s.y1}, {s.x2, s.y2}, {s.x, s.y}}});
-          else
-            p.push_back({K::Close, {}});
-        },
-        seg);
-  }
-  return p;
-}
 
 void fill(Ctx& c, const Draw::Fill& item, const Transform& t, const Box& visible) {
   double x0 = item.rect.x, y0 = item.rect.y, x1 = x0 + double(item.rect.w), y1 = y0 + double(item.rect.h);
@@ -98,9 +79,10 @@ void polyline(Ctx& c, const Draw::Polyline& item, const Transform& t, const Box&
   if (p.empty()) return;
   if (p.size() == 1) p.push_back({K::LineTo, {p[0].p[0]}});
   Box b = *path_bounds(p);
-  double g = item.width;
-  if (!Box{b.x0 - g, b.y0 - g, b.x1 + g, b.y1 + g}.touches(visible)) return;
   double width = std::isfinite(item.width) ? std::clamp(double(item.width), 0.25, 200.0) : 1.0;
+  // A non-finite width would make every box miss: the width painted grows it instead.
+  double g = std::isfinite(item.width) ? double(item.width) : width;
+  if (!Box{b.x0 - g, b.y0 - g, b.x1 + g, b.y1 + g}.touches(visible)) return;
   c.canvas.set_transform(t);
   c.canvas.set_paint(color_of(c.options.ink(item.color), item.alpha));
   c.canvas.set_stroke(round_stroke(width));
@@ -108,7 +90,7 @@ void polyline(Ctx& c, const Draw::Polyline& item, const Transform& t, const Box&
 }
 
 void path(Ctx& c, const Draw::Path& item, const Transform& t) {
-  Path p = seg_path(item.segs);
+  Path p = layout::display::seg_path(item.segs);
   if (p.empty()) return;
   auto shared = std::make_shared<const Path>(std::move(p));
   c.canvas.set_transform(t);

@@ -22,7 +22,4 @@ void image(Ctx& c, const Draw::Image& item, const Transform& t, const Box& visib
 void shape(Ctx& c, const Draw::Shape& item, const Transform& t);
 void art_text(Ctx& c, const Draw::ArtText& item, const Transform& t, const Box& visible);
 
-// The path of a vector item's segments.
-Path seg_path(const std::vector<doc::PathSeg>& segs);
-
 }  // namespace folimo::render::paint

@@ -10,6 +10,8 @@
 #include <numbers>
 #include <thread>
 
+#include "render/cairo_path.h"
+
 namespace folimo::render {
 
 // ---- Geometry ----
@@ -362,32 +364,9 @@ namespace {
 
 constexpr double kMaxDevice = 4e6;  // well inside Cairo's fixed-point range
 
-cairo_matrix_t cm(const Transform& t) {
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.e, t.f);
-  return m;
-}
+}  // namespace
 
-cairo_operator_t cairo_op(Blend b) {
-  static constexpr cairo_operator_t table[] = {CAIRO_OPERATOR_CLEAR,      CAIRO_OPERATOR_SOURCE,
-                                               CAIRO_OPERATOR_DEST,       CAIRO_OPERATOR_OVER,
-                                               CAIRO_OPERATOR_DEST_OVER,  CAIRO_OPERATOR_IN,
-                                               CAIRO_OPERATOR_DEST_IN,    CAIRO_OPERATOR_OUT,
-                                               CAIRO_OPERATOR_DEST_OUT,   CAIRO_OPERATOR_ATOP,
-                                               CAIRO_OPERATOR_DEST_ATOP,  CAIRO_OPERATOR_XOR,
-                                               CAIRO_OPERATOR_ADD,        CAIRO_OPERATOR_SCREEN,
-                                               CAIRO_OPERATOR_OVERLAY,    CAIRO_OPERATOR_DARKEN,
-                                               CAIRO_OPERATOR_LIGHTEN,    CAIRO_OPERATOR_COLOR_DODGE,
-                                               CAIRO_OPERATOR_COLOR_BURN, CAIRO_OPERATOR_HARD_LIGHT,
-                                               CAIRO_OPERATOR_SOFT_LIGHT, CAIRO_OPERATOR_DIFFERENCE,
-                                               CAIRO_OPERATOR_EXCLUSION,  CAIRO_OPERATOR_MULTIPLY,
-                                               CAIRO_OPERATOR_HSL_HUE,    CAIRO_OPERATOR_HSL_SATURATION,
-                                               CAIRO_OPERATOR_HSL_COLOR,  CAIRO_OPERATOR_HSL_LUMINOSITY};
-  return table[size_t(b)];
-}
-
-// Appends the path, each point through `t` (identity: as is), clamped to the
-// range Cairo can hold.
+namespace detail {
 void append_path(cairo_t* cr, const Path& path, const Transform* t) {
   using K = fonts::PathEl::Kind;
   auto map = [&](Point p) {
@@ -447,10 +426,39 @@ void append_path(cairo_t* cr, const Path& path, const Transform* t) {
   }
 }
 
+}  // namespace detail
+
+namespace {
+using detail::append_path;
+
+cairo_matrix_t cm(const Transform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.e, t.f);
+  return m;
+}
+
+cairo_operator_t cairo_op(Blend b) {
+  static constexpr cairo_operator_t table[] = {CAIRO_OPERATOR_CLEAR,      CAIRO_OPERATOR_SOURCE,
+                                               CAIRO_OPERATOR_DEST,       CAIRO_OPERATOR_OVER,
+                                               CAIRO_OPERATOR_DEST_OVER,  CAIRO_OPERATOR_IN,
+                                               CAIRO_OPERATOR_DEST_IN,    CAIRO_OPERATOR_OUT,
+                                               CAIRO_OPERATOR_DEST_OUT,   CAIRO_OPERATOR_ATOP,
+                                               CAIRO_OPERATOR_DEST_ATOP,  CAIRO_OPERATOR_XOR,
+                                               CAIRO_OPERATOR_ADD,        CAIRO_OPERATOR_SCREEN,
+                                               CAIRO_OPERATOR_OVERLAY,    CAIRO_OPERATOR_DARKEN,
+                                               CAIRO_OPERATOR_LIGHTEN,    CAIRO_OPERATOR_COLOR_DODGE,
+                                               CAIRO_OPERATOR_COLOR_BURN, CAIRO_OPERATOR_HARD_LIGHT,
+                                               CAIRO_OPERATOR_SOFT_LIGHT, CAIRO_OPERATOR_DIFFERENCE,
+                                               CAIRO_OPERATOR_EXCLUSION,  CAIRO_OPERATOR_MULTIPLY,
+                                               CAIRO_OPERATOR_HSL_HUE,    CAIRO_OPERATOR_HSL_SATURATION,
+                                               CAIRO_OPERATOR_HSL_COLOR,  CAIRO_OPERATOR_HSL_LUMINOSITY};
+  return table[size_t(b)];
+}
+
 void add_stops(cairo_pattern_t* pat, const std::vector<Stop>& stops, double lo, double hi) {
   double span = hi - lo;
   for (const auto& s : stops) {
-    double o = span > 0 ? (s.offset - lo) / span : 0;
+    double o = span > 0 && std::isfinite(s.offset) ? (s.offset - lo) / span : 0;
     cairo_pattern_add_color_stop_rgba(pat, std::clamp(o, 0.0, 1.0), s.color.r, s.color.g, s.color.b, s.color.a);
   }
 }
@@ -470,6 +478,7 @@ cairo_extend_t cairo_extend(Extend e) {
 std::pair<double, double> stop_range(const std::vector<Stop>& stops) {
   double lo = 0, hi = 1;
   for (const auto& s : stops) {
+    if (!std::isfinite(s.offset)) continue;
     lo = std::min(lo, s.offset);
     hi = std::max(hi, s.offset);
   }

@@ -8,6 +8,7 @@
 #include "fonts/shape.h"
 #include "fonts/word.h"
 #include "image/probe.h"
+#include "layout/display/page.h"
 #include "render/media.h"
 #include "render/paint.h"
 
@@ -129,6 +130,17 @@ Rendered render_list_page(const doc::Document& doc, const PageGeometry& page, co
   scale = usable_scale(scale);
   uint32_t w = pixel_count(page.width, scale), h = pixel_count(std::min(page.height, kMaxPageHeight), scale);
   return render_list(doc, page, list, w, h, Transform::scale(scale, scale), options, workers);
+}
+
+Rendered render_region(const doc::Document& doc, const layout::Page& page, uint32_t width, uint32_t height,
+                       const Transform& t, const RenderOptions& options) {
+  auto list = layout::display::page_display(doc, page, options.display);
+  return render_list(doc, page_geometry(page), list, width, height, t, options);
+}
+
+Rendered render_page(const doc::Document& doc, const layout::Page& page, const RenderOptions& options, float scale) {
+  auto list = layout::display::page_display(doc, page, options.display);
+  return render_list_page(doc, page_geometry(page), list, options, scale);
 }
 
 Rendered render_items(const doc::Document& doc, std::span<const layout::display::Draw> items,

@@ -47,6 +47,13 @@ Rendered render_list(const doc::Document& doc, const PageGeometry& page, const l
 Rendered render_list_page(const doc::Document& doc, const PageGeometry& page, const layout::display::DrawList& list,
                           const RenderOptions& options, float scale, std::optional<unsigned> workers = std::nullopt);
 
+// A page or a tile of a page: its display list painted into width x height
+// pixels (each clamped to 1..16,000) through the page transform `t`.
+Rendered render_region(const doc::Document& doc, const layout::Page& page, uint32_t width, uint32_t height,
+                       const Transform& t, const RenderOptions& options);
+// A whole page at `scale` pixels per point.
+Rendered render_page(const doc::Document& doc, const layout::Page& page, const RenderOptions& options, float scale);
+
 // Display items cut out of the page rectangle (x, y, width, height) at
 // `scale` pixels per point, on a transparent image, without workers.
 Rendered render_items(const doc::Document& doc, std::span<const layout::display::Draw> items,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "layout/display/page.h"
+
 namespace folimo::render {
 
 namespace {
@@ -227,6 +229,12 @@ Rgb background_over(const doc::Document& doc, std::span<const layout::display::D
   blend_backgrounds(list, options.dark, options.dark_floor, c, 0, x, y);
   auto byte = [](float v) { return uint8_t(std::clamp(std::round(v), 0.0f, 255.0f)); };
   return {byte(c[0]), byte(c[1]), byte(c[2])};
+}
+
+Rgb background_at(const doc::Document& doc, const layout::Page& page, const RenderOptions& options, float x, float y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return background_over(doc, {}, options, x, y);
+  auto list = layout::display::page_display(doc, page, options.display);
+  return background_over(doc, list, options, x, y);
 }
 
 }  // namespace folimo::render

@@ -9,6 +9,7 @@
 #include "doc/document.h"
 #include "doc/graphic.h"
 #include "layout/display/draw.h"
+#include "layout/placed.h"
 #include "render/options.h"
 #include "render/raster.h"
 
@@ -40,5 +41,8 @@ void blend_backgrounds(std::span<const layout::display::Draw> items, bool dark, 
 // colour with the fills under the point blended over it.
 Rgb background_over(const doc::Document& doc, std::span<const layout::display::Draw> list, const RenderOptions& options,
                     float x, float y);
+
+// The colour of the page under (x, y), for a caret that stays visible.
+Rgb background_at(const doc::Document& doc, const layout::Page& page, const RenderOptions& options, float x, float y);
 
 }  // namespace folimo::render

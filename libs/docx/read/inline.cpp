@@ -138,7 +138,8 @@ void Reader::read_inline(StoryCtx& ctx, PB& pb, const El& el, const Rels& rels, 
     CharProps fmt = run_props_none(ic);
     doc::math::Math m = math::read_omath(el, doc::math::MathJc::centerGroup);
     if (auto c = math::lift_color(m)) fmt.color = doc::TextColor::of(*c);
-    std::string linear = math::to_linear(m.nodes);
+    std::string linear;
+    math::lin_arg(m.nodes, linear);
     emit_obj(ctx.fields, pb, InlineObject{doc::obj::Equation{std::move(linear), false, std::move(m)}}, fmt);
   } else if (n == "m:oMathPara") {
     auto jc = math::para_jc(el);

@@ -486,6 +486,8 @@ std::string to_linear(const MList& nodes) {
   return out;
 }
 
+void lin_arg(const MList& nodes, std::string& out) { lin(nodes, out, 0); }
+
 std::optional<doc::Rgb> lift_color(Math& m) {
   std::optional<doc::Rgb> first;
   bool any = false, same = true;

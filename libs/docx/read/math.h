@@ -26,5 +26,8 @@ void merge_runs(doc::math::MList& nodes);
 // The linear text of an equation (the plain-text form until the equation
 // editor supplies its own linear format).
 std::string to_linear(const doc::math::MList& nodes);
+// One argument in linear text appended to `out` (the same plain-text form
+// until the equation editor supplies its own).
+void lin_arg(const doc::math::MList& nodes, std::string& out);
 
 }  // namespace folimo::docx::read::math

@@ -1,6 +1,7 @@
 #include "layout/display/hit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -21,44 +22,55 @@ float band_dist(float v, float lo, float hi) {
 
 bool contains(const Rect& r, float x, float y) { return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h; }
 
-// The item lists a story's lines are read from, in order.
-std::vector<const std::vector<Placed>*> lists_of(const Page& page, doc::StoryRef story) {
-  if (story.is_body()) return {&page.items};
+// The item lists a story's lines are read from, in order; unused ones null.
+std::array<const std::vector<Placed>*, 3> lists_of(const Page& page, doc::StoryRef story) {
+  if (story.is_body()) return {&page.items, nullptr, nullptr};
   return {&page.header_items, &page.footer_items, &page.items};
 }
 
 // Whether a `Lines` item shows a valid range of its paragraph's lines.
 bool valid_range(const Lines& l) { return l.para && l.l0 < l.l1 && l.l0 < l.para->lines.size(); }
 
-void push_lines(const Lines& l, std::vector<LineHit>& out) {
-  if (!valid_range(l)) return;
-  const auto& lines = l.para->lines;
-  float t0 = lines[l.l0].top;
-  for (size_t i = l.l0; i < l.l1 && i < lines.size(); ++i) {
-    const para::Line& ln = lines[i];
-    LineHit h;
-    h.story = l.story;
-    h.path = &l.path;
-    h.para = l.para.get();
-    h.line = i;
-    h.x = l.x;
-    h.top = l.y + ln.top - t0;
-    h.bottom = h.top + ln.height;
-    h.left = l.x + ln.left;
-    h.right = l.x + ln.right;
-    out.push_back(h);
+// Calls `f` with every line of a story's horizontal `Lines` items on a page,
+// in `page_lines` order.
+template <class F>
+void each_line(const Page& page, doc::StoryRef story, F&& f) {
+  for (const auto* list : lists_of(page, story)) {
+    if (!list) continue;
+    for (const Placed& item : *list) {
+      const auto* l = std::get_if<Lines>(&item.v);
+      if (!l || l->story != story || l->turn != doc::TextDirection::horizontal || !valid_range(*l)) continue;
+      const auto& lines = l->para->lines;
+      float t0 = lines[l->l0].top;
+      for (size_t i = l->l0; i < l->l1 && i < lines.size(); ++i) {
+        const para::Line& ln = lines[i];
+        LineHit h;
+        h.story = l->story;
+        h.path = &l->path;
+        h.para = l->para.get();
+        h.line = i;
+        h.x = l->x;
+        h.top = l->y + ln.top - t0;
+        h.bottom = h.top + ln.height;
+        h.left = l->x + ln.left;
+        h.right = l->x + ln.right;
+        f(h);
+      }
+    }
   }
 }
 
 // The turned `Lines` items of a story with their bounds, in list order.
 std::vector<std::pair<const Lines*, Rect>> turned_items(const Page& page, doc::StoryRef story) {
   std::vector<std::pair<const Lines*, Rect>> out;
-  for (const auto* list : lists_of(page, story))
+  for (const auto* list : lists_of(page, story)) {
+    if (!list) continue;
     for (const Placed& item : *list) {
       const auto* l = std::get_if<Lines>(&item.v);
-      if (!l || l->story != story) continue;
+      if (!l || l->story != story || l->turn == doc::TextDirection::horizontal) continue;
       if (auto b = item.turned_bounds()) out.emplace_back(l, *b);
     }
+  }
   return out;
 }
 
@@ -111,10 +123,7 @@ doc::Pos LineHit::at_x(float px) const { return doc::Pos{story, *path, para->off
 
 std::vector<LineHit> page_lines(const Page& page, doc::StoryRef story) {
   std::vector<LineHit> out;
-  for (const auto* list : lists_of(page, story))
-    for (const Placed& item : *list)
-      if (const auto* l = std::get_if<Lines>(&item.v))
-        if (l->story == story && l->turn == doc::TextDirection::horizontal) push_lines(*l, out);
+  each_line(page, story, [&](const LineHit& h) { out.push_back(h); });
   return out;
 }
 
@@ -122,13 +131,19 @@ std::optional<doc::Pos> hit(const DocLayout& dl, size_t page, float x, float y, 
   if (page >= dl.pages.size()) return std::nullopt;
   const Page& pg = dl.pages[page];
   if (auto p = turned_hit(pg, x, y, story)) return p;
-  auto lines = page_lines(pg, story);
-  if (lines.empty()) return nearest_turned(pg, x, y, story);
-  const LineHit* best = pick(lines, [&](const LineHit& l) {
+  // The least cost wins, the earlier line on a tie.
+  std::optional<LineHit> best;
+  int32_t best_cost = 0;
+  each_line(pg, story, [&](const LineHit& l) {
     float dy = band_dist(y, l.top, l.bottom);
     float dx = band_dist(x, l.left - kLineReach, l.right + kLineReach);
-    return total_order_key(kVerticalWeight * dy + dx);
+    int32_t cost = total_order_key(kVerticalWeight * dy + dx);
+    if (!best || cost < best_cost) {
+      best = l;
+      best_cost = cost;
+    }
   });
+  if (!best) return nearest_turned(pg, x, y, story);
   return best->at_x(x);
 }
 

@@ -28,7 +28,7 @@ bool paintable(const Draw::Glyphs& g) {
 const ParagraphPaint* match(const GlyphSource& s, const RolePaint& paint) {
   const ParagraphPaint* found = nullptr;
   for (const ParagraphPaint& p : paint.paras) {
-    if (p.path != s.path || p.story != s.story) continue;
+    if (p.story != s.story || p.path != s.path) continue;
     if (found) return nullptr;  // listed twice: ambiguous
     found = &p;
   }

@@ -5,7 +5,9 @@
 
 #include "fixture.h"
 #include "layout/caret.h"
+#include "layout/display/hit.h"
 #include "layout/para/layout.h"
+#include "layout/snapshot.h"
 #include "pages.h"
 
 using namespace folimo::layout;
@@ -397,4 +399,67 @@ TEST(CaretPage, MarginAndColumnQueries) {
   EXPECT_EQ(column_segments(dl, d, Pos::body(0, 0), Pos::body(2, 0), 0, lo, hi, 2).size(), 2u);
   EXPECT_TRUE(column_segments(dl, d, Pos::body(0, 0), Pos::body(2, 0), 0, lo, NAN, 10).empty());
   EXPECT_TRUE(column_segments(dl, d, Pos::body(0, 0), Pos{StoryRef::part(1), Path{0}, 0}, 0, lo, hi, 10).empty());
+}
+
+// ---- Laid-out documents ----
+
+namespace {
+// A short document of English and Arabic paragraphs on small pages.
+std::shared_ptr<const DocLayout> laid_document(folimo::doc::Document& d) {
+  d = lt::blank();
+  d.body.clear();
+  d.lastSection.pageW = 300;
+  d.lastSection.pageH = 200;
+  d.lastSection.marginTop = d.lastSection.marginBottom = 20;
+  d.lastSection.marginLeft = d.lastSection.marginRight = 20;
+  for (int i = 0; i < 12; ++i) {
+    bool rtl = i % 2 == 1;
+    auto p = lt::para(
+        rtl ? "مرحبا بالعالم في هذا اليوم الجميل والطويل جدا" : "The quick brown fox jumps over the lazy dog", 10, rtl);
+    if (rtl) p.props.bidi = true;
+    d.body.push_back(folimo::doc::para_block(std::move(p)));
+  }
+  LayoutCache cache;
+  LayoutOptions options;
+  return layout_snapshot(d, cache, options);
+}
+}  // namespace
+
+TEST(CaretDocument, CaretsAndClicksAgree) {
+  folimo::doc::Document d;
+  auto dl = laid_document(d);
+  ASSERT_GT(dl->pages.size(), 1u);
+  for (uint32_t i = 0; i < d.body.size(); ++i) {
+    auto ps = pieces(*dl, StoryRef::body(), Path{i}, 0);
+    ASSERT_FALSE(ps.empty()) << i;
+    const auto& pl = *ps[0].second->para;
+    for (size_t li = 0; li < pl.lines.size(); ++li)
+      for (size_t off : pl.line_offsets(li)) {
+        // Past a wrapped line's end the caret belongs to the next line.
+        if (caret_line(pl, off) != li) continue;
+        auto c = caret_on(*dl, Pos::body(i, off), 0);
+        ASSERT_TRUE(c) << i << " " << off;
+        auto back = folimo::layout::hit::hit(*dl, c->page, c->x, c->y + c->v_ext / 2, StoryRef::body());
+        EXPECT_EQ(back, Pos::body(i, off)) << i << " " << off;
+      }
+  }
+}
+
+TEST(CaretDocument, DownWalksEveryLineInOrder) {
+  folimo::doc::Document d;
+  auto dl = laid_document(d);
+  size_t total = 0;
+  for (const auto& pg : dl->pages) total += page_lines(pg, StoryRef::body()).size();
+  Pos pos = Pos::body(0, 0);
+  size_t page = 0, visited = 1;
+  std::optional<float> goal;
+  while (auto m = vertical(*dl, pos, goal.has_value(), 1, page, goal.value_or(0))) {
+    EXPECT_GE(m->pos, pos);
+    pos = m->pos;
+    goal = m->goal;
+    page = caret_on(*dl, pos, page)->page;
+    ASSERT_LE(++visited, total);
+  }
+  EXPECT_EQ(visited, total);
+  EXPECT_EQ(page, dl->pages.size() - 1);
 }

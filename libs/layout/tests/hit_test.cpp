@@ -53,6 +53,10 @@ TEST(HitTest, VerticalDistanceWeighsFourTimes) {
   // No page, or no lines of the story: nothing.
   EXPECT_FALSE(hit::hit(dl, 1, 0, 0, StoryRef::body()));
   EXPECT_FALSE(hit::hit(dl, 0, 0, 0, StoryRef::part(3)));
+  // A point that is not a number still lands somewhere, the first line winning.
+  auto nan = hit::hit(dl, 0, NAN, NAN, StoryRef::body());
+  ASSERT_TRUE(nan);
+  EXPECT_EQ(nan->path, Path{0});
 }
 
 TEST(HitTest, RightToLeftAndMixedLines) {

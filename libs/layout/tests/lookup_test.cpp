@@ -56,6 +56,11 @@ TEST(Lookup, ObjectsBehindTextYieldToTheText) {
   std::get<Object>(dl.pages[0].items[0].v).spin = {90, false, false};
   EXPECT_TRUE(object_at_in(dl, 0, std::nullopt, 150, 150, 0));
   EXPECT_FALSE(object_at_in(dl, 0, std::nullopt, 105, 110, 0));
+  // The frame test the on-page tools' drag of objects behind text uses.
+  auto o = objects_in(dl.pages[0].items, 0).at(0);
+  EXPECT_TRUE(frame_holds(o, 150, 163, 3));
+  EXPECT_FALSE(frame_holds(o, 150, 164, 3));
+  EXPECT_TRUE(frame_holds(o, 141, 110, 0));
 }
 
 TEST(Lookup, EditingAHeaderGrabsItsOwnObjects) {

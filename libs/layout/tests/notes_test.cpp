@@ -23,6 +23,17 @@ doc::Paragraph refs(std::vector<std::pair<doc::NoteKind, uint32_t>> notes, bool 
   return p;
 }
 
+// The numbering run over the body as the layout pass runs it.
+layout::fields::NoteNums number_notes(const doc::Document& doc, const std::unordered_map<uint32_t, size_t>* pages,
+                                      bool remove_deletions) {
+  layout::NoteNumbering n(doc, doc.sections(), pages, remove_deletions);
+  for (size_t b = 0; b < doc.body.size(); ++b)
+    doc::edit::each_para(*doc.body[b], [&](const doc::Paragraph& p) {
+      for (size_t k = 0; k < p.objects.size(); ++k) n.visit(b, p, k);
+    });
+  return n.numbers();
+}
+
 TEST(NoteNumbers, RestartsBySectionAndPage) {
   using K = doc::NoteKind;
   auto doc = doc::Document::make();
@@ -36,7 +47,7 @@ TEST(NoteNumbers, RestartsBySectionAndPage) {
   doc.lastSection.footnotePr.numRestart = doc::NoteRestart::eachSect;
   doc.lastSection.footnotePr.numStart = 5;
 
-  auto n = layout::number_notes(doc, nullptr, false);
+  auto n = number_notes(doc, nullptr, false);
   EXPECT_EQ(n.at(1).number, 1u);
   EXPECT_EQ(n.at(2).number, 2u);
   EXPECT_EQ(n.at(3).number, 5u);  // new section restarts at its start value
@@ -46,19 +57,19 @@ TEST(NoteNumbers, RestartsBySectionAndPage) {
   EXPECT_EQ(n.at(10).number, 2u);  // endnotes run on
   EXPECT_EQ(n.at(10).format, doc::NumFormat::lowerRoman);
   // A reference inside a removed deletion gets no number.
-  EXPECT_FALSE(layout::number_notes(doc, nullptr, true).contains(4));
+  EXPECT_FALSE(number_notes(doc, nullptr, true).contains(4));
 
   // Per page: restarts when the page of a footnote differs from the previous one.
   doc.lastSection.footnotePr.numRestart = doc::NoteRestart::eachPage;
   doc.settings.footnotePr.numRestart = doc::NoteRestart::eachPage;
   std::unordered_map<uint32_t, size_t> pages{{1, 0}, {2, 0}, {3, 1}, {4, 1}};
-  n = layout::number_notes(doc, &pages, false);
+  n = number_notes(doc, &pages, false);
   EXPECT_EQ(n.at(1).number, 1u);
   EXPECT_EQ(n.at(2).number, 2u);
   EXPECT_EQ(n.at(3).number, 5u);
   EXPECT_EQ(n.at(4).number, 6u);
   // Without a page map the numbers run on.
-  n = layout::number_notes(doc, nullptr, false);
+  n = number_notes(doc, nullptr, false);
   EXPECT_EQ(n.at(2).number, 2u);
   EXPECT_EQ(n.at(3).number, 3u);
 }

@@ -234,6 +234,20 @@ TEST(TablePlacement, RowsThatMayNotBreakMoveWhole) {
   EXPECT_FALSE(all_of<Lines>(g.b.pages[0].items).empty());
 }
 
+TEST(TablePlacement, AtLeastRowMovesWholeWhenAnEmptyPageHoldsIt) {
+  Flow f(small_doc());
+  auto t = rows_table(1, 0);
+  t.rows[0].props.heightRule = doc::HeightRule::atLeast;
+  t.rows[0].props.height = 100;
+  f.b.y = f.b.bottom - 60;
+  place_table(f.ctx, f.b, t, 0, 36);
+  ASSERT_EQ(f.b.pages.size(), 2u);
+  EXPECT_TRUE(all_of<Cell>(f.b.pages[0].items).empty());
+  auto cells = all_of<Cell>(f.b.pages[1].items);
+  ASSERT_FALSE(cells.empty());
+  EXPECT_NEAR(cells[0]->rect.y, 36, 1e-3);
+}
+
 TEST(TablePlacement, FloatingTableAtPageBottomAndTextWrapsAround) {
   Flow f(small_doc());
   auto t = rows_table(2, 0);
@@ -325,6 +339,19 @@ TEST(Floats, WrapTypesRegisterExclusions) {
       EXPECT_LE(a.layout->lines[0].right - a.layout->lines[0].left, 228 - 80 + 0.5f);
     }
   }
+}
+
+TEST(Floats, FrameSizeFromItsLines) {
+  Flow f(small_doc());
+  auto pl = f.ctx.para_labelled(layout_test::para("abc def"), nullptr, {}, std::nullopt, 228);
+  doc::TextFrame fr;
+  EXPECT_NEAR(frame_width(fr, *pl), layout_test::width_of("abc def"), 0.5f);
+  fr.w = 5000;
+  EXPECT_FLOAT_EQ(frame_width(fr, *pl), 1584);
+  fr.h = 1;
+  EXPECT_FLOAT_EQ(frame_height(fr, *pl), pl->height);  // at least the text
+  fr.hExact = true;
+  EXPECT_FLOAT_EQ(frame_height(fr, *pl), 1);
 }
 
 TEST(Floats, FitBoxKeepsWhatFitsAndTheFirstLine) {

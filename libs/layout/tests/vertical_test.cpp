@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "layout/caret.h"
+#include "layout/display/hit.h"
 #include "layout/vertical.h"
 #include "pages.h"
 
@@ -94,4 +96,27 @@ TEST(VerticalPages, TextBoxContentMovesWithItsBox) {
   // A fill reaching 5 points out of the box is turned with the page.
   EXPECT_EQ(std::get<Fill>(p.items[2].v).rect.w, 10);
   EXPECT_EQ(std::get<Fill>(p.items[2].v).rect.x, 595 - box.y - 10);
+}
+
+TEST(VerticalPages, CaretsAndClicksFollowTurnedLines) {
+  std::string text = "one two three four nine six seven";  // no ligatures
+  for (auto dir : {TextDirection::down, TextDirection::up}) {
+    auto pl = lt::laid(text, 120);
+    ASSERT_GT(pl->lines.size(), 1u);
+    DocLayout dl;
+    dl.pages.push_back(unturned());
+    dl.pages[0].items = {lt::lines(pl, Path{0}, 72, 72)};
+    vertical::turn_page(dl.pages[0], dir, a4());
+    lt::index(dl);
+    for (size_t li = 0; li < pl->lines.size(); ++li)
+      for (size_t off : pl->line_offsets(li)) {
+        if (hit::caret_line(*pl, off) != li) continue;
+        auto c = hit::caret_on(dl, doc::Pos::body(0, off), 0);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->v_ext, 0);
+        EXPECT_GT(c->h_ext, 0);
+        auto back = hit::hit(dl, 0, c->x + c->h_ext / 2, c->y, StoryRef::body());
+        EXPECT_EQ(back, doc::Pos::body(0, off)) << off;
+      }
+  }
 }

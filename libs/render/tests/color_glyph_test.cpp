@@ -134,3 +134,22 @@ TEST(TextLine, SizesAndStopsAtWidth) {
   EXPECT_EQ(odd.width, 1u);
   EXPECT_EQ(odd.height, 1u);
 }
+
+TEST(ColorGlyph, CacheClearsWhenFull) {
+  Face f = load("DejaVuSans.ttf");
+  if (!f) GTEST_SKIP();
+  bool cleared = false;
+  size_t before = color_glyph::cache_size();
+  for (uint32_t g = 0; g < 5000; ++g) {
+    EXPECT_FALSE(color_glyph::drawable(*f, g, true, 12));  // absent results are cached too
+    size_t now = color_glyph::cache_size();
+    ASSERT_LE(now, color_glyph::kCacheEntries);
+    if (now < before) {
+      EXPECT_EQ(now, 1u);
+      cleared = true;
+    }
+    before = now;
+  }
+  EXPECT_TRUE(cleared);
+  EXPECT_GT(color_glyph::cache_bytes(), 0u);
+}

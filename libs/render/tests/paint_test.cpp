@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "base/log.h"
 #include "fonts/word.h"
 #include "golden.h"
 #include "image/encode.h"
 #include "layout/display/wordart.h"
 #include "render/media.h"
 #include "render/render.h"
+#include "render/shapes.h"
 
 using namespace folimo;
 using namespace folimo::render;
@@ -308,4 +310,61 @@ TEST(TextArt, LayersPaintedWithGradientAndOutline) {
   // An outline with non-finite bounds paints nothing.
   Draw broken(Draw::ArtText{{{folimo::fonts::PathEl::Kind::MoveTo, {{NAN, 0}}}}, fx, 1, {0, 0, 0}});
   for (uint8_t b : items({broken}).rgba) ASSERT_EQ(b, 0);
+}
+
+TEST(RenderPage, LaidOutPages) {
+  auto d = blank();
+  d.settings.pageColor = Rgb{200, 210, 220};
+  layout::Page page;
+  page.w = 20;
+  page.h = 30;
+  auto r = render_page(d, page, {}, 2);
+  EXPECT_EQ(r.width, 40u);
+  EXPECT_EQ(r.height, 60u);
+  EXPECT_EQ(px(r, 39, 59), (Px{200, 210, 220, 255}));
+  // A tile: scale and translation.
+  auto tile = render_region(d, page, 8, 8, Transform{2, 0, 0, 2, -16, -16}, {});
+  EXPECT_EQ(tile.width, 8u);
+  EXPECT_EQ(px(tile, 7, 7), (Px{200, 210, 220, 255}));
+  EXPECT_EQ(background_at(d, page, {}, 5, 5), (Rgb{200, 210, 220}));
+  EXPECT_EQ(background_at(d, page, dark(), NAN, 5), dark().ink({200, 210, 220}));
+}
+
+TEST(Marks, InkAndPathStrokeWidths) {
+  auto coverage = [](const Rendered& r) {
+    long sum = 0;
+    for (size_t i = 3; i < r.rgba.size(); i += 4) sum += r.rgba[i];
+    return sum;
+  };
+  auto dot = [&](float width) { return items({Draw(Draw::Polyline{{{50.5f, 50.5f}}, width, 1, {0, 0, 0}})}); };
+  EXPECT_EQ(px(dot(500), 1, 1)[3], 255);  // 200 wide: reaches the corners
+  long thin = coverage(dot(0.1f)), unit = coverage(dot(NAN));
+  EXPECT_GT(thin, 0);
+  EXPECT_LT(thin, 40);                 // 0.25 wide
+  EXPECT_NEAR(double(unit), 200, 60);  // 1 wide: about pi / 4 of a pixel
+  auto stroked = [&](float width) {
+    return coverage(items({Draw(
+        Draw::Path{{doc::path_seg::Move{10, 50}, doc::path_seg::Line{90, 50}}, std::nullopt, Rgb{0, 0, 0}, width})}));
+  };
+  EXPECT_EQ(stroked(0), stroked(0.75f));
+  EXPECT_EQ(stroked(NAN), stroked(0.75f));
+  EXPECT_EQ(stroked(1000), stroked(200));
+}
+
+TEST(Pictures, UnreadableMetafileWarnsOnceAndShowsTheGreyBox) {
+  auto d = blank();
+  std::vector<uint8_t> emf(64, 0);
+  emf[0] = 1;
+  emf[40] = 0x20, emf[41] = 0x45, emf[42] = 0x4D, emf[43] = 0x46;
+  d.media["m.emf"] = std::make_shared<const doc::Bytes>(emf);
+  std::vector<std::string> warnings;
+  auto old =
+      base::log::set_sink([&](base::log::Level, std::string_view, std::string_view m) { warnings.emplace_back(m); });
+  Draw pic(Draw::Image{"m.emf", "", {10, 10, 20, 20}, {}, 1});
+  auto first = items({pic}, {}, d);
+  auto second = items({pic}, {}, d);
+  base::log::set_sink(old);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "picture `m.emf` is a metafile that could not be read");
+  EXPECT_EQ(px(second, 15, 15), (Px{0xD0, 0xD0, 0xD0, 255}));
 }

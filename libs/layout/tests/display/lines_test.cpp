@@ -285,3 +285,39 @@ TEST(DisplayLines, CharacterBordersJoinAndGrow) {
   EXPECT_EQ(mark_text_width("", 10), 0);
   EXPECT_GT(mark_text_width("Section", 10), 10);
 }
+
+TEST(DisplayLines, SmallDocumentsGiveTheirItemKinds) {
+  // G glyphs, F fill, L line, M mark, B label.
+  auto kinds = [](const DrawList& l) {
+    std::string s;
+    for (const Draw& d : l) s += "GFLISPPOMTSCAB"[d.kind()];
+    return s;
+  };
+  auto shaded = [](doc::CharProps& c) {
+    c.shading = Rgb{0xEE, 0xEE, 0xEE};
+    c.underline = doc::Underline::dotted;
+  };
+  auto deleted = [](doc::CharProps& c) { c.del = 0; };
+  struct Case {
+    const char* name;
+    doc::Paragraph para;
+    std::function<void(DisplayOptions&)> opts;
+    std::string want;
+  } cases[] = {
+      {"plain", doc::Paragraph::with_text("ab", fmt()), [](DisplayOptions&) {}, "G"},
+      {"shaded and underlined", run_with("ab", shaded), [](DisplayOptions&) {}, "FFGL"},
+      {"marks", doc::Paragraph::with_text("a b", fmt()), [](DisplayOptions& o) { o.all_marks = true; }, "GMM"},
+      {"caret deletion", run_with("ab", deleted), [](DisplayOptions& o) { o.markup.deleteMark = DeleteMark::caret; },
+       "LL"},
+      {"no markup", run_with("ab", deleted), [](DisplayOptions& o) { o.show_markup = false; }, ""},
+      {"comment", with_objects("abcd", {{1, start(4)}, {3, end(4)}}), [](DisplayOptions&) {}, "FG"},
+  };
+  for (Case& c : cases) {
+    Doc d({c.para});
+    d.d.revisions.push_back({});
+    d.d.comments[4] = {};
+    DisplayOptions o;
+    c.opts(o);
+    EXPECT_EQ(kinds(d.draw(0, o)), c.want) << c.name;
+  }
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fonts/word.h"
+#include "layout/display/inline_rect.h"
 #include "layout/display/objects.h"
 #include "layout/display/spin.h"
 
@@ -196,4 +197,25 @@ TEST(DisplayObjects, SegPathKeepsOneElementPerSegment) {
   EXPECT_EQ(p[1].kind, folimo::fonts::PathEl::Kind::CubicTo);
   EXPECT_EQ(p[1].p[2], (folimo::fonts::Point{5, 6}));
   EXPECT_EQ(p[3].kind, folimo::fonts::PathEl::Kind::Close);
+}
+
+TEST(DisplayObjects, InlineRectTakesDistancesAndFitsRotation) {
+  EXPECT_EQ(inline_rect(nullptr, 10, 50, 20, 30), (Rect{10, 20, 20, 30}));
+  doc::obj::Image im;
+  im.w = 40;
+  im.h = 20;
+  im.float_.dist = 2;
+  im.float_.distTop = 3;
+  im.float_.distBottom = 1;
+  doc::InlineObject obj{im};
+  EXPECT_EQ(inline_rect(&obj, 10, 50, 44, 24), (Rect{12, 29, 40, 20}));
+  // Turned a quarter: the 40 x 20 picture is scaled by 20 / 20 into a 20-wide room.
+  std::get<doc::obj::Image>(obj.v).float_ = {};
+  std::get<doc::obj::Image>(obj.v).float_.rot = 90;
+  Rect r = inline_rect(&obj, 0, 40, 20, 40);
+  EXPECT_NEAR(r.w, 40, 1e-3);
+  EXPECT_NEAR(r.h, 20, 1e-3);
+  EXPECT_NEAR(r.x, -10, 1e-3);
+  EXPECT_NEAR(r.y, 10, 1e-3);
+  EXPECT_EQ(inline_rect(nullptr, NAN, 10, -5, 3), (Rect{0, 7, 0, 3}));
 }

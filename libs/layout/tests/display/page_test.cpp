@@ -210,3 +210,23 @@ TEST(DisplayPage, WarpedTextOfOnlySpacesStaysUnwarped) {
   warped_text(f.d, {&l}, {0, 0, 100, 50}, doc::TextWarp{"textWave1", {}}, {}, 1, out);
   EXPECT_TRUE(all<Draw::ArtText>(out).empty());
 }
+
+TEST(DisplayPage, ObjectPreviewWithItsText) {
+  Fixture f({doc::Paragraph::with_text("x", fmt())});
+  doc::obj::Shape box;
+  box.kind = doc::ShapeKind::textBox;
+  box.w = 100;
+  box.h = 50;
+  box.story = 3;
+  box.stroke = doc::Rgb{1, 1, 1};
+  doc::InlineObject obj{box};
+  auto pl = f.layout(doc::Paragraph::with_text("inside", fmt()));
+  Page page = page_of({Placed{Lines{doc::StoryRef::part(3), doc::Path{0}, pl, 0, 1, 5, 5}},
+                       Placed{Lines{doc::StoryRef::part(4), doc::Path{0}, pl, 0, 1, 5, 5}}});
+  auto bare = object_display(f.d, page, obj, {0, 0, 100, 50}, false, 3, {});
+  ASSERT_EQ(bare.size(), 1u);
+  EXPECT_TRUE(bare[0].is<Draw::Shape>());
+  auto with = object_display(f.d, page, obj, {0, 0, 100, 50}, true, 3, {});
+  ASSERT_EQ(with.size(), 2u);
+  EXPECT_TRUE(with[1].is<Draw::Glyphs>());
+}
