@@ -195,6 +195,8 @@ void BM_RelayoutAfterOneCharacter(benchmark::State& state) {
     benchmark::DoNotOptimize(layout::layout_snapshot(d, cache, {}));
   }
   state.counters["misses"] = double(cache.misses);
+  state.counters["entries"] = double(cache.proof.entries.size());
+  state.counters["paras"] = double(cache.paras.size());
 }
 
 void BM_Table5000Rows(benchmark::State& state) {

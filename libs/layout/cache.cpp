@@ -181,12 +181,12 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
   }
   cache->used.insert(key);
   const uint64_t gen = proof::DICTIONARY_GENERATION.load();
-  const auto mark = mark_of(cell);
   auto it = cache->paras.find(key);
   if (it != cache->paras.end()) {
     ++cache->hits;
     auto e = cache->proof.entries.find(key);
     if (e != cache->proof.entries.end() && !e->second.stale(gen)) return it->second;
+    const auto mark = mark_of(cell);
     auto snap = proof_refresh::snapshot(*doc, para, mark, opts());
     if (snap.issues != it->second->issues || snap.ambiguous != it->second->ambiguous) {
       auto copy = std::make_shared<para::ParaLayout>(*it->second);
@@ -199,6 +199,7 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
     return out;
   }
   ++cache->misses;
+  const auto mark = mark_of(cell);
   auto fresh = std::make_shared<para::ParaLayout>(
       lay_out(*this, para, cell, std::move(exclusions), std::move(label), width, first, key.env));
   auto snap = proof_refresh::snapshot(*doc, para, mark, opts());

@@ -103,11 +103,11 @@ float sum_heights(const std::vector<NoteBox>& notes) {
 }
 
 // The space after the paragraph's last line.
-float space_after(const Ctx& ctx, const para::ParaLayout& pl, size_t block, bool labelled) {
+float space_after(Ctx& ctx, const para::ParaLayout& pl, size_t block, bool labelled) {
   float sa = pl.rp.spaceAfter > 0 ? pl.rp.spaceAfter : 0.0f;
   const doc::Paragraph* next = body_para(ctx, block + 1);
   if (!next || sa == 0) return sa;
-  doc::ResolvedPara nrp = ctx.resolve_para(next->props, nullptr);
+  const doc::ResolvedPara& nrp = ctx.resolve_body_para(*next);
   if (nrp.style == pl.rp.style && pl.rp.contextualSpacing) return 0;
   if (labelled && pl.rp.afterAuto) {
     auto ref = next->props.numbering ? next->props.numbering : nrp.numbering;
@@ -278,7 +278,9 @@ void Flow::place_chunk(size_t l0, size_t l1, float y0, const std::vector<NoteBox
   frame.fw = width_;
   frame.y0 = b_.endless ? y0 : para_top_;
   frame.frame = FloatFrame{b_.section, 0, 0, b_.page_number, uint8_t(ctx_.mirror ? 1 : 0)};
-  ObjectItems objs = place_objects(ctx_, doc::StoryRef::body(), path, x, y0, p_, pl, l0, l1, frame, rects_, 0);
+  ObjectItems objs;
+  if (!p_.objects.empty())
+    objs = place_objects(ctx_, doc::StoryRef::body(), path, x, y0, p_, pl, l0, l1, frame, rects_, 0);
   line_numbers(l0, l1, y0, items);
   if (!b_.pages.empty()) {
     Page& page = b_.pages.back();
@@ -299,7 +301,7 @@ void Flow::place_chunk(size_t l0, size_t l1, float y0, const std::vector<NoteBox
 void Flow::run() {
   const doc::Document& d = *ctx_.doc;
   width_ = b_.column_width();
-  doc::ResolvedPara est = ctx_.resolve_para(p_.props, nullptr);
+  const doc::ResolvedPara& est = ctx_.resolve_body_para(p_);
   const float s_est = est.spaceBefore;
   if (auto ref = list_ref(ctx_, p_, est)) label_ = ctx_.counters.next_label(d.numbering, ref->num, ref->level);
   const bool labelled = label_.has_value();

@@ -14,6 +14,11 @@ doc::ResolvedPara Ctx::resolve_para(const doc::ParaProps& props, const doc::Para
   return doc->styles.resolve_para_in(props, table);
 }
 
+const doc::ResolvedPara& Ctx::resolve_body_para(const doc::Paragraph& p) {
+  if (last_resolved.first != &p) last_resolved = {&p, resolve_para(p.props, nullptr)};
+  return last_resolved.second;
+}
+
 void LayoutCache::invalidate_proof_policy() {
   for (auto& [key, e] : proof.entries) {
     e.dirty = true;

@@ -97,6 +97,7 @@ struct Ctx {
   bool counts_watch = false;
   // Resolves styles through an index during a pass; none: the sheet itself.
   const doc::StyleResolver* resolver = nullptr;
+  std::pair<const doc::Paragraph*, doc::ResolvedPara> last_resolved{nullptr, {}};
   // Table layout: plain view, and the base of percentage widths.
   bool plain_view = false;
   std::optional<float> base_width;
@@ -105,6 +106,9 @@ struct Ctx {
   const LayoutOptions& opts() const;
   // A paragraph's resolved formatting, with a cell's formatting under it.
   doc::ResolvedPara resolve_para(const doc::ParaProps& props, const doc::ParaProps* table) const;
+  // A body paragraph's resolved formatting; the flow asks for each one twice
+  // in a row (as the next paragraph, then as its own), so the last is kept.
+  const doc::ResolvedPara& resolve_body_para(const doc::Paragraph& p);
 
   // The cache key of a paragraph and its first equation number.
   std::pair<Key, uint32_t> para_key(const doc::Paragraph& para, const table::CellText* cell,

@@ -19,6 +19,7 @@
 #include "layout/place_table.h"
 #include "layout/snapshot.h"
 #include "layout/styleref.h"
+#include "layout/vertical.h"
 #include "layout/wrap.h"
 
 namespace folimo::layout {
@@ -793,6 +794,11 @@ DocLayout Pass::result() {
 std::variant<DocLayout, PageCounts> Pass::run() {
   prepare();
   flow_sections();
+  // Pages of vertical sections were laid out turned; continuous views lay
+  // every section out upright, so nothing turns there.
+  if (!continuous_)
+    for (Page& page : b_.pages)
+      if (page.section < own_.size()) vertical::turn_page(page, own_[page.section]->textDirection, *own_[page.section]);
   if (endless_ && !b_.pages.empty()) {
     float bottom = 0;
     for (const Placed& it : b_.pages[0].items) {

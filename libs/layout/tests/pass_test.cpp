@@ -241,3 +241,59 @@ TEST(LayoutCache, UnusedEntriesAreEvictedPastFourTimesTheUsedKeys) {
     EXPECT_EQ(cache.paras.size(), filler <= 4096 - 1 ? filler + 1 : 1u) << filler;
   }
 }
+
+TEST(PageFinishing, HeaderChoiceAndFooterCounts) {
+  Built b(10);
+  for (int i = 0; i < 4; ++i) {
+    auto p = lines(1);
+    if (i) p.props.pageBreakBefore = true;
+    b.add(std::move(p));
+  }
+  uint32_t header = b.d.add_part(doc::PartKind::header, {doc::para_block(layout_test::para("head"))});
+  auto foot = layout_test::para("of ");
+  doc::obj::Field f;
+  f.instr = "NUMPAGES";
+  ASSERT_TRUE(foot.insert_object(foot.text.size(), doc::InlineObject{f}, layout_test::fmt()));
+  uint32_t footer = b.d.add_part(doc::PartKind::footer, {doc::para_block(std::move(foot))});
+  b.d.lastSection.headers.default_ = header;
+  b.d.lastSection.footers.default_ = footer;
+  b.d.lastSection.titlePage = true;
+  b.d.settings.evenOddHeaders = true;
+  LayoutCache cache;
+  // A page count shown only in the footer needs no second pass.
+  auto r = layout_pass(b.d, cache, {}, {}, PageCounts{{1}, 1}, true);
+  ASSERT_TRUE(std::holds_alternative<DocLayout>(r));
+  const auto& pages = std::get<DocLayout>(r).pages;
+  ASSERT_EQ(pages.size(), 4u);
+  // No first-page header is defined: the first page shows none.
+  EXPECT_FALSE(pages[0].header);
+  EXPECT_EQ(pages[0].header_kind, 1);
+  // No even header: even pages show the default one, as kind 2.
+  EXPECT_EQ(pages[1].header, header);
+  EXPECT_EQ(pages[1].header_kind, 2);
+  EXPECT_EQ(pages[2].header_kind, 0);
+  EXPECT_EQ(pages[3].footer, footer);
+  EXPECT_FALSE(pages[3].footer_items.empty());
+  // Header lines are in page coordinates, in the header zone.
+  const auto& hl = std::get<Lines>(pages[1].header_items.at(0).v);
+  EXPECT_FLOAT_EQ(hl.x, 20);
+  EXPECT_LT(hl.y, pages[1].body.y);
+}
+
+TEST(PageFinishing, EndlessViewsMakeOnePage) {
+  Built b(10);
+  for (int i = 0; i < 30; ++i) b.add(lines(2));
+  LayoutOptions o;
+  o.view = ViewMode::plain;
+  o.view_width = 400;
+  o.plain_margin = 300;
+  LayoutCache cache;
+  auto l = lay(b.d, cache, o);
+  ASSERT_EQ(l->pages.size(), 1u);
+  EXPECT_GT(l->pages[0].h, 36 + 60 * line_height() - 1);
+  // Side margins are at most half of the width less 72.
+  EXPECT_FLOAT_EQ(l->pages[0].body.x, 164);
+  Built empty(10);
+  empty.add(layout_test::para(""));
+  EXPECT_FLOAT_EQ(lay(empty.d, cache, o)->pages[0].h, 36 + 18 + line_height());
+}
