@@ -239,6 +239,12 @@ ObjectItems place_objects(Ctx& ctx, doc::StoryRef story, const doc::Path& path, 
   ObjectItems out;
   const auto& lines = layout.lines;
   if (l0 >= lines.size()) return out;
+  // Only shown floating or inline drawn objects are placed here.
+  if (std::none_of(p.objects.begin(), p.objects.end(), [](const doc::InlineObject& o) {
+        const doc::Float* f = o.float_of();
+        return f && !f->hidden;
+      }))
+    return out;
   const auto gone = left_out_objects(*ctx.doc, p, nullptr, ctx.opts().show_hidden, ctx.leave_out);
   const float t0 = lines[l0].top;
   for (size_t li = 0; li < lines.size(); ++li) {
@@ -318,7 +324,7 @@ float float_table_x(const PageBuilder& b, const doc::TableFloat& f, bool mirror,
 std::vector<bool> left_out_objects(const doc::Document& doc, const doc::Paragraph& p, const table::CellText* cell,
                                    bool show_hidden, bool remove_deletions) {
   std::vector<bool> out;
-  if (show_hidden && !remove_deletions) return out;
+  if (p.objects.empty() || (show_hidden && !remove_deletions)) return out;
   out.assign(p.objects.size(), false);
   const std::string_view text = p.text;
   const doc::CharProps* tchr = cell ? &cell->chr : nullptr;

@@ -1,6 +1,7 @@
 #include "layout/display/proof_refresh.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <unordered_set>
 
@@ -145,14 +146,33 @@ bool is_address(std::string_view token) {
 }  // namespace
 
 void State::index(const DocLayout& layout, const ParaMap& paras) {
-  std::erase_if(entries, [&](const auto& e) { return !paras.contains(e.first); });
-  locations.clear();
-  by_paragraph.clear();
-  page_keys.assign(layout.pages.size(), {});
-  std::unordered_map<const para::ParaLayout*, const Key*> by_address;
+  // Emptied rather than cleared: most keys come back after a relayout, and
+  // their nodes and vectors are reused.
+  for (auto& [key, locs] : locations) locs.clear();
+  for (auto& [where, keys] : by_paragraph) keys.clear();
+  page_keys.resize(layout.pages.size());
+  for (auto& keys : page_keys) keys.clear();
+  // The cached layouts by address, sorted for lookup; the first key wins.
+  std::vector<std::pair<const para::ParaLayout*, const Key*>> by_address;
   by_address.reserve(paras.size());
   for (const auto& [key, pl] : paras)
-    if (pl) by_address.emplace(pl.get(), &key);
+    if (pl) by_address.emplace_back(pl.get(), &key);
+  auto before = [](const auto& a, const para::ParaLayout* b) { return std::less<>()(a.first, b); };
+  std::stable_sort(by_address.begin(), by_address.end(),
+                   [&](const auto& a, const auto& b) { return before(a, b.first); });
+  // Each item list meets its paragraphs mostly in order, so the entry after
+  // the list's last one is tried before a search.
+  std::array<decltype(by_paragraph)::iterator, 3> last;
+  last.fill(by_paragraph.end());
+  auto keys_of = [&](uint8_t list, const doc::StoryRef& story, const doc::Path& path) -> std::vector<Key>& {
+    auto& at = last[list % last.size()];
+    auto is = [&](auto it) { return it != by_paragraph.end() && it->first.first == story && it->first.second == path; };
+    if (!is(at)) {
+      auto next = at == by_paragraph.end() ? at : std::next(at);
+      at = is(next) ? next : by_paragraph.try_emplace({story, path}).first;
+    }
+    return at->second;
+  };
   for (size_t pi = 0; pi < layout.pages.size(); ++pi) {
     const Page& page = layout.pages[pi];
     std::vector<Key>& keys = page_keys[pi];
@@ -162,11 +182,11 @@ void State::index(const DocLayout& layout, const ParaMap& paras) {
         if (auto* clip = std::get_if<Clip>(&items[i].v)) {
           self(self, clip->items, path, list);
         } else if (auto* l = std::get_if<Lines>(&items[i].v); l && l->para) {
-          auto it = by_address.find(l->para.get());
-          if (it != by_address.end()) {
+          auto it = std::lower_bound(by_address.begin(), by_address.end(), l->para.get(), before);
+          if (it != by_address.end() && it->first == l->para.get()) {
             const Key& key = *it->second;
             locations[key].push_back({path, pi, list});
-            auto& same = by_paragraph[{l->story, l->path}];
+            auto& same = keys_of(list, l->story, l->path);
             if (std::find(same.begin(), same.end(), key) == same.end()) same.push_back(key);
             if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
           }
@@ -179,9 +199,19 @@ void State::index(const DocLayout& layout, const ParaMap& paras) {
     visit(visit, page.header_items, path, 1);
     visit(visit, page.footer_items, path, 2);
   }
+  std::erase_if(locations, [](const auto& e) { return e.second.empty(); });
+  std::erase_if(by_paragraph, [](const auto& e) { return e.second.empty(); });
+  // One walk drops the entries of paragraphs no longer cached and queues the
+  // shown ones still waiting for answers, in the entries' order.
   queue.clear();
-  for (const auto& [key, e] : entries)
-    if (!e.complete && locations.contains(key)) queue.push_back(key);
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (!paras.contains(it->first)) {
+      it = entries.erase(it);
+      continue;
+    }
+    if (!it->second.complete && locations.contains(it->first)) queue.push_back(it->first);
+    ++it;
+  }
   remaining = queue.size();
   generation = proof::DICTIONARY_GENERATION.load();
 }
