@@ -77,4 +77,23 @@ utf8::Decoded char_before(std::string_view s, size_t i) {
   return {0xFFFD, i - b};
 }
 
+std::vector<std::string_view> split_white(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0, start = std::string_view::npos;
+  while (i < s.size()) {
+    auto d = utf8::decode(s, i);
+    size_t len = d ? d->len : 1;
+    bool white = d && is_white_space(d->cp);
+    if (white && start != std::string_view::npos) {
+      out.push_back(s.substr(start, i - start));
+      start = std::string_view::npos;
+    } else if (!white && start == std::string_view::npos) {
+      start = i;
+    }
+    i += len;
+  }
+  if (start != std::string_view::npos) out.push_back(s.substr(start));
+  return out;
+}
+
 }  // namespace folimo::base

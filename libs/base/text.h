@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/utf8.h"
 
@@ -32,5 +33,8 @@ utf8::Decoded char_at(std::string_view s, size_t i);
 // The character ending at `i` (0 < i <= s.size()), with its length, so the
 // character starts at i - len; U+FFFD for ill-formed bytes.
 utf8::Decoded char_before(std::string_view s, size_t i);
+
+// The words of `s` between runs of White_Space characters.
+std::vector<std::string_view> split_white(std::string_view s);
 
 }  // namespace folimo::base

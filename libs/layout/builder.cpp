@@ -14,7 +14,6 @@ float fin(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 constexpr float kSideDistance = 24;
 constexpr float kSeparatorWidth = 0.5f;
-constexpr uint32_t kSeparatorStory = UINT32_MAX;
 constexpr std::string_view kSeparatorXml = "<w:r><w:separator/></w:r>";
 constexpr std::string_view kContinuationXml = "<w:r><w:continuationSeparator/></w:r>";
 
@@ -205,7 +204,7 @@ float foot_top_for(Ctx& ctx, const doc::SectionProps& s, std::optional<uint32_t>
 
 SepBox sep_box(Ctx& ctx, const doc::Blocks& blocks, float width) {
   BoxLayout box =
-      layout_box(ctx, doc::StoryRef::part(kSeparatorStory), blocks, {}, width, nullptr, 0, FloatFrame::none());
+      layout_box(ctx, doc::StoryRef::part(kSeparatorPart), blocks, {}, width, nullptr, 0, FloatFrame::none());
   std::vector<Placed> rules;
   for (const auto& item : box.items) {
     const auto* l = std::get_if<Lines>(&item.v);

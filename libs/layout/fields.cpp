@@ -13,31 +13,11 @@ namespace folimo::layout::fields {
 
 namespace {
 
-// The words of a text between runs of white space.
-std::vector<std::string_view> split_white(std::string_view s) {
-  std::vector<std::string_view> out;
-  size_t i = 0, start = std::string_view::npos;
-  while (i < s.size()) {
-    auto d = base::utf8::decode(s, i);
-    size_t len = d ? d->len : 1;
-    bool white = d && base::is_white_space(d->cp);
-    if (white && start != std::string_view::npos) {
-      out.push_back(s.substr(start, i - start));
-      start = std::string_view::npos;
-    } else if (!white && start == std::string_view::npos) {
-      start = i;
-    }
-    i += len;
-  }
-  if (start != std::string_view::npos) out.push_back(s.substr(start));
-  return out;
-}
-
 std::string shown(const std::shared_ptr<const std::string>& s) { return s ? *s : std::string(); }
 
 // The bookmark name of a PAGEREF instruction, unless it keeps its result.
 std::optional<std::string> pageref_name(std::string_view instr) {
-  auto words = split_white(instr);
+  auto words = base::split_white(instr);
   if (words.size() < 2) return std::nullopt;
   std::string_view name = words[1];
   name = name.substr(0, name.find('\\'));
@@ -58,7 +38,7 @@ std::optional<std::string> pageref_name(std::string_view instr) {
 }  // namespace
 
 std::string field_name(std::string_view instr) {
-  auto words = split_white(instr);
+  auto words = base::split_white(instr);
   if (words.empty()) return {};
   std::string_view w = words[0];
   while (!w.empty() && w.front() == '=') w.remove_prefix(1);
@@ -67,7 +47,7 @@ std::string field_name(std::string_view instr) {
 
 std::optional<doc::NumFormat> format_switch(std::string_view instr) {
   using doc::NumFormat;
-  auto words = split_white(instr);
+  auto words = base::split_white(instr);
   for (size_t i = 0; i + 1 < words.size(); ++i) {
     if (words[i] != "\\*") continue;
     std::string_view w = words[i + 1];

@@ -24,6 +24,10 @@
 
 namespace folimo::layout {
 
+// The part number under which note separators are laid out: no document part
+// has it, and no click lands in it.
+inline constexpr uint32_t kSeparatorPart = UINT32_MAX;
+
 using Rect = geom::Rect;
 // The rotation of a placed item: degrees in [0, 360) and mirror flags.
 using Spin = geom::Spin;

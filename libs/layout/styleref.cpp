@@ -35,25 +35,6 @@ std::string_view trim_non_alnum(std::string_view s) {
   return s.substr(a, b - a);
 }
 
-std::vector<std::string_view> split_white(std::string_view s) {
-  std::vector<std::string_view> out;
-  size_t i = 0, start = std::string_view::npos;
-  while (i < s.size()) {
-    auto d = base::utf8::decode(s, i);
-    size_t len = d ? d->len : 1;
-    bool white = d && base::is_white_space(d->cp);
-    if (white && start != std::string_view::npos) {
-      out.push_back(s.substr(start, i - start));
-      start = std::string_view::npos;
-    } else if (!white && start == std::string_view::npos) {
-      start = i;
-    }
-    i += len;
-  }
-  if (start != std::string_view::npos) out.push_back(s.substr(start));
-  return out;
-}
-
 std::string lower(std::string_view s) { return base::ascii_lower(s); }
 
 std::string without_anchors(std::string_view s) {
@@ -276,7 +257,7 @@ std::string StyleIndex::eval(std::string_view instr, const RefPlace& at) const {
       result = p.position ? std::string() : text;
     } else if (p.number == 3) {
       if (e.label) {
-        auto words = split_white(*e.label);
+        auto words = base::split_white(*e.label);
         if (!words.empty()) result = std::string(trim_non_alnum(words.back()));
       }
       if (result.empty()) result = std::to_string(e.ordinal);
@@ -286,7 +267,7 @@ std::string StyleIndex::eval(std::string_view instr, const RefPlace& at) const {
       std::string label(base::trim_white(*e.label));
       if (p.numbers_only) {
         std::string kept;
-        for (auto w : split_white(*e.label)) {
+        for (auto w : base::split_white(*e.label)) {
           bool has = std::any_of(e.levels.begin(), e.levels.end(),
                                  [&](const auto& lv) { return !lv.first.empty() && w.find(lv.first) != w.npos; });
           if (!has) continue;

@@ -11,6 +11,13 @@ TEST(Text, TrimsUnicodeWhiteSpace) {
   EXPECT_EQ(trim_white("x\xff "), "x\xff");
 }
 
+TEST(Text, SplitsAtWhiteSpaceRuns) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(split_white("  STYLEREF \u00a0 \"Heading 1\"\t\\l "), (V{"STYLEREF", "\"Heading", "1\"", "\\l"}));
+  EXPECT_EQ(split_white(""), V{});
+  EXPECT_EQ(split_white("\xff a"), (V{"\xff", "a"}));  // ill-formed bytes are word bytes
+}
+
 TEST(Text, AsciiCase) {
   EXPECT_EQ(ascii_lower("AbC\u00c9"), "abc\u00c9");
   EXPECT_EQ(ascii_upper("abc-1"), "ABC-1");

@@ -14,8 +14,6 @@
 
 namespace folimo::layout::hit {
 
-// The story of note separators, which no click should land in.
-inline constexpr uint32_t kSeparatorPart = 4294967295u;
 // How far beside a line's ends a click still counts as on it.
 inline constexpr float kLineReach = 4;
 // How much more a vertical distance weighs than a horizontal one.

@@ -23,6 +23,24 @@ bool stop_is_own(const ParaLayout& pl, size_t li) {
   if (l.c1 - 1 < pl.clusters.size() && is_break(pl.clusters[l.c1 - 1])) return false;
   return true;
 }
+
+// The x of `off` on a line with visual clusters, searching the clusters from
+// `k` on and leaving `k` at the one found. Which cluster holds an offset only
+// moves forward as the offset grows, so ascending offsets can share `k`.
+std::optional<float> vis_x(const ParaLayout& pl, const Line& l, size_t off, size_t& k) {
+  const auto& clusters = pl.clusters;
+  for (; k < l.c1 && k < clusters.size(); ++k) {
+    if (!(off < clusters[k].end || off <= clusters[k].start)) continue;
+    size_t j = k - l.c0;
+    if (j >= l.vis.size()) return std::nullopt;
+    if (j == 0 || off > clusters[k].start) return logical_start(l.vis[j]);
+    if (l.vis[j - 1].level > l.vis[j].level) return logical_end(l.vis[j - 1]);
+    return logical_start(l.vis[j]);
+  }
+  float h = l.hyphen ? l.hyphen->adv : 0;
+  const VisCl& last = l.vis.back();
+  return (last.level & 1) ? last.x - h : last.x + last.w + h;
+}
 }  // namespace
 
 std::vector<std::pair<float, float>> Line::spans(size_t first, size_t end) const {
@@ -79,17 +97,8 @@ std::optional<float> ParaLayout::x_of(size_t li, size_t off) const {
     if (l.xs.empty()) return std::nullopt;
     return l.xs.back();
   }
-  for (size_t k = l.c0; k < l.c1 && k < clusters.size(); ++k) {
-    if (!(off < clusters[k].end || off <= clusters[k].start)) continue;
-    size_t j = k - l.c0;
-    if (j >= l.vis.size()) return std::nullopt;
-    if (j == 0 || off > clusters[k].start) return logical_start(l.vis[j]);
-    if (l.vis[j - 1].level > l.vis[j].level) return logical_end(l.vis[j - 1]);
-    return logical_start(l.vis[j]);
-  }
-  float h = l.hyphen ? l.hyphen->adv : 0;
-  const VisCl& last = l.vis.back();
-  return (last.level & 1) ? last.x - h : last.x + last.w + h;
+  size_t k = l.c0;
+  return vis_x(*this, l, off, k);
 }
 
 std::vector<std::pair<float, float>> ParaLayout::x_spans(size_t li, size_t from, size_t to) const {
@@ -123,8 +132,13 @@ size_t ParaLayout::off_at_x(size_t li, float x) const {
     }
   };
   if (!l.vis.empty()) {
-    for (size_t off : line_offsets(li))
-      if (auto cx = x_of(li, off)) consider(*cx, off);
+    auto offs = line_offsets(li);
+    bool ascending = std::is_sorted(offs.begin(), offs.end());
+    size_t k = l.c0;
+    for (size_t off : offs) {
+      if (!ascending) k = l.c0;
+      if (auto cx = vis_x(*this, l, off, k)) consider(*cx, off);
+    }
     return best;
   }
   if (l.c1 < l.c0) return l.start;
