@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "layout/table/cell.h"
 #include "layout/table/widths.h"
@@ -81,13 +82,42 @@ struct CellBox {
   std::optional<CellText> text;
 };
 
+// Leaves the pass context as it was once table layout is done. Its memos
+// (cell fingerprints, the last resolved formatting) hold pure results, so
+// they are moved aside rather than copied, and table layout starts with
+// empty ones.
+class CtxScope {
+ public:
+  explicit CtxScope(Ctx& ctx)
+      : ctx_(ctx),
+        cells_(std::move(ctx.cells)),
+        last_resolved_(std::exchange(ctx.last_resolved, decltype(Ctx::last_resolved){nullptr, {}})) {
+    ctx_.cells.clear();
+    saved_ = ctx_;
+  }
+  CtxScope(const CtxScope&) = delete;
+  CtxScope& operator=(const CtxScope&) = delete;
+  ~CtxScope() {
+    ctx_ = std::move(saved_);
+    ctx_.cells = std::move(cells_);
+    ctx_.last_resolved = std::move(last_resolved_);
+  }
+
+ private:
+  Ctx& ctx_;
+  decltype(Ctx::cells) cells_;
+  decltype(Ctx::last_resolved) last_resolved_;
+  Ctx saved_;
+};
+
 }  // namespace
 
 TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, const std::vector<uint32_t>& path,
                          float avail, size_t depth) {
   static const doc::Document kBlank = doc::Document::make();
   const doc::Document& d = ctx.doc ? *ctx.doc : kBlank;
-  Ctx local = ctx;
+  CtxScope scope(ctx);
+  Ctx& local = ctx;
   local.doc = &d;
   TableLayout out;
   std::optional<doc::TableStyleProps> style;

@@ -164,6 +164,28 @@ TEST(TableLayout, MergedCellsAndExactRows) {
   EXPECT_GT(first->rect.x, 0);
 }
 
+// Table layout works in the pass context itself and must leave it as it
+// found it: the document it fell back to and what its cells noticed.
+TEST(TableLayout, LeavesThePassContextAsItWas) {
+  Ctx ctx;
+  ctx.counts_watch = true;
+  ctx.equations = 3;
+  auto t = folimo::doc::Table::make(1, 2, 300);
+  auto total = layout_test::para("of ");
+  folimo::doc::obj::Field f;
+  f.instr = "NUMPAGES";
+  ASSERT_TRUE(
+      total.insert_object(total.text.size(), folimo::doc::InlineObject{f}, folimo::doc::CharProps{}).has_value());
+  t.rows[0].cells[0].blocks = {folimo::doc::para_block(total)};
+  t.rows[0].cells[1].blocks = {folimo::doc::para_block(layout_test::para("text"))};
+  auto tl = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
+  ASSERT_EQ(tl.rows.size(), 1u);
+  EXPECT_EQ(ctx.doc, nullptr);
+  EXPECT_FALSE(ctx.counts_seen);
+  EXPECT_EQ(ctx.equations, 3u);
+  EXPECT_TRUE(ctx.counters.counts.empty());
+}
+
 TEST(SplitRow, LinesMoveWithWidowAndOrphanControl) {
   Ctx ctx;
   ctx.doc = &layout_test::blank();
