@@ -46,4 +46,23 @@ std::vector<Draw>* Draw::children() {
   return const_cast<std::vector<Draw>*>(static_cast<const Draw*>(this)->children());
 }
 
+Draw::Glyphs glyph_subset(const Draw::Glyphs& g, const std::vector<size_t>& indices, Rgb color) {
+  Draw::Glyphs part{.face = g.face};
+  part.text = g.text;
+  part.link = g.link;
+  part.backdrop = g.backdrop;
+  part.size = g.size;
+  part.alpha = g.alpha;
+  part.synth_bold = g.synth_bold;
+  part.synth_italic = g.synth_italic;
+  part.color = color;
+  for (size_t k : indices) {
+    if (k >= g.glyphs.size()) continue;
+    part.glyphs.push_back(g.glyphs[k]);
+    if (k < g.glyph_text.size()) part.glyph_text.push_back(g.glyph_text[k]);
+  }
+  if (g.source) part.source = g.source->subset(indices);
+  return part;
+}
+
 }  // namespace folimo::layout::display

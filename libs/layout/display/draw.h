@@ -236,6 +236,10 @@ struct Draw {
 
 using DrawList = std::vector<Draw>;
 
+// The glyphs `indices` of a run as a run of their own in `color`, keeping the
+// run's other settings, with its source narrowed to them.
+Draw::Glyphs glyph_subset(const Draw::Glyphs& g, const std::vector<size_t>& indices, Rgb color);
+
 // Rebuilds a list with every glyph run, at any depth, handed to
 // `paint(run, out)`, which appends whatever replaces it; other items stay.
 template <class Paint>

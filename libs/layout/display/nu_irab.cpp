@@ -121,23 +121,7 @@ void paint_run(Draw item, const RolePaint& paint, DrawList& out) {
       chain = true;
     }
   }
-  for (size_t r = 0; r < runs.size(); ++r) {
-    Draw::Glyphs part{.face = g->face};
-    part.text = g->text;
-    part.link = g->link;
-    part.backdrop = g->backdrop;
-    part.size = g->size;
-    part.alpha = g->alpha;
-    part.synth_bold = g->synth_bold;
-    part.synth_italic = g->synth_italic;
-    part.color = run_color[r];
-    for (size_t k : runs[r]) {
-      part.glyphs.push_back(g->glyphs[k]);
-      part.glyph_text.push_back(g->glyph_text[k]);
-    }
-    part.source = src.subset(runs[r]);
-    out.push_back(std::move(part));
-  }
+  for (size_t r = 0; r < runs.size(); ++r) out.push_back(glyph_subset(*g, runs[r], run_color[r]));
   for (const Segment& s : segs) {
     const PaintPiece& p = pp->pieces[s.piece];
     Draw::Line l;

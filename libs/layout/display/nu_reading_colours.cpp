@@ -126,23 +126,9 @@ void recolour(Draw&& item, const Request& r, DrawList& out) {
     return;
   }
   for (auto [a, b] : groups) {
-    Draw::Glyphs part{.face = g->face};
-    part.text = g->text;
-    part.link = g->link;
-    part.backdrop = g->backdrop;
-    part.size = g->size;
-    part.alpha = g->alpha;
-    part.synth_bold = g->synth_bold;
-    part.synth_italic = g->synth_italic;
-    part.color = col[a];
     std::vector<size_t> idx;
-    for (size_t k = a; k < b; ++k) {
-      part.glyphs.push_back(g->glyphs[k]);
-      part.glyph_text.push_back(g->glyph_text[k]);
-      idx.push_back(k);
-    }
-    if (g->source) part.source = g->source->subset(idx);
-    out.push_back(std::move(part));
+    for (size_t k = a; k < b; ++k) idx.push_back(k);
+    out.push_back(glyph_subset(*g, idx, col[a]));
   }
 }
 

@@ -107,6 +107,23 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout& row, f
     part.start = cont.items.size();
     part.flows = row.cells[ci].flows;
     part.content_bottom = row.cells[ci].flows ? row.cells[ci].content_bottom - shift[ci] : row.cells[ci].content_bottom;
+    // A filled or cell rectangle cut at the split: the part above it stays,
+    // the rest moves up into the continuation.
+    auto split_rect = [&](const auto& item) {
+      float y = item.rect.y, bottom = y + item.rect.h;
+      float s2 = bottom >= row.height - kEps ? row_shift : shift[ci];
+      if (y < avail) {
+        auto a = item;
+        a.rect.h = std::max(fin(std::min(bottom, avail) - y), 0.0f);
+        first.items.push_back({a});
+      }
+      if (bottom > avail) {
+        auto b = item;
+        b.rect.y = std::max(y - s2, 0.0f);
+        b.rect.h = std::max(fin(bottom - s2 - b.rect.y), 0.0f);
+        cont.items.push_back({b});
+      }
+    };
     for (size_t i = s; i < e; ++i) {
       const Placed& it = row.items[i];
       if (const auto* l = std::get_if<Lines>(&it.v)) {
@@ -127,33 +144,9 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout& row, f
           cont.items.push_back({b});
         }
       } else if (const auto* f = std::get_if<Fill>(&it.v)) {
-        float y = f->rect.y, bottom = y + f->rect.h;
-        float s2 = bottom >= row.height - kEps ? row_shift : shift[ci];
-        if (y < avail) {
-          Fill a = *f;
-          a.rect.h = std::max(fin(std::min(bottom, avail) - y), 0.0f);
-          first.items.push_back({a});
-        }
-        if (bottom > avail) {
-          Fill b = *f;
-          b.rect.y = std::max(y - s2, 0.0f);
-          b.rect.h = std::max(fin(bottom - s2 - b.rect.y), 0.0f);
-          cont.items.push_back({b});
-        }
+        split_rect(*f);
       } else if (const auto* m = std::get_if<Cell>(&it.v)) {
-        float y = m->rect.y, bottom = y + m->rect.h;
-        float s2 = bottom >= row.height - kEps ? row_shift : shift[ci];
-        if (y < avail) {
-          Cell a = *m;
-          a.rect.h = std::max(fin(std::min(bottom, avail) - y), 0.0f);
-          first.items.push_back({a});
-        }
-        if (bottom > avail) {
-          Cell b = *m;
-          b.rect.y = std::max(y - s2, 0.0f);
-          b.rect.h = std::max(fin(bottom - s2 - b.rect.y), 0.0f);
-          cont.items.push_back({b});
-        }
+        split_rect(*m);
       } else if (const auto* r = std::get_if<Rule>(&it.v)) {
         if (std::fabs(r->y0 - r->y1) <= kEps) {
           if (r->y0 <= kEps) {
