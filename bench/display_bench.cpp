@@ -2,7 +2,9 @@
 // highlights, shading, proofing marks, formatting marks, reading colours and
 // role colouring; and one proofing-refresh round over 2,000 paragraphs.
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
+#include "bench_fonts.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,18 +23,7 @@ using namespace folimo::layout;
 
 namespace {
 
-void fonts_once() {
-  static const bool done = [] {
-    fs::path dir = fs::temp_directory_path() / ("display_bench_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf"})
-      fs::copy_file(f, dir / fs::path(f).filename(), fs::copy_options::overwrite_existing);
-    fonts::FontDb::set_global_font_dirs({dir});
-    return true;
-  }();
-  (void)done;
-}
+void fonts_once() { bench_fonts::use_fixed_fonts(); }
 
 doc::CharProps chars() {
   doc::CharProps c;

@@ -1,7 +1,9 @@
 // Hit testing and caret queries on a dense page: three columns of 8-point
 // mixed Arabic and English text, 10,000 clicks and caret rectangles per round.
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
+#include "bench_fonts.h"
 
 #include <filesystem>
 #include <memory>
@@ -24,12 +26,7 @@ constexpr int kClicks = 10000;
 
 const doc::Document& document() {
   static const doc::Document d = [] {
-    fs::path dir = fs::temp_directory_path() / ("hit_bench_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf"})
-      fs::copy_file(f, dir / fs::path(f).filename(), fs::copy_options::overwrite_existing);
-    fonts::FontDb::set_global_font_dirs({dir});
+    bench_fonts::use_fixed_fonts();
     return doc::Document::make();
   }();
   return d;

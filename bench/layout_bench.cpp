@@ -5,7 +5,9 @@
 // (under 1 s) and again after a one-character edit (under 16 ms), a
 // 5,000-row table, and a two-column section balanced above a continuous one.
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
+#include "bench_fonts.h"
 
 #include <filesystem>
 #include <string>
@@ -22,12 +24,7 @@ namespace {
 
 const doc::Document& document() {
   static const doc::Document d = [] {
-    fs::path dir = fs::temp_directory_path() / ("layout_bench_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf"})
-      fs::copy_file(f, dir / fs::path(f).filename(), fs::copy_options::overwrite_existing);
-    fonts::FontDb::set_global_font_dirs({dir});
+    bench_fonts::use_fixed_fonts();
     return doc::Document::make();
   }();
   return d;
