@@ -138,7 +138,7 @@ struct RefreshState {
       env.doc = &d;
       env.avail_width = 468;
       auto pl = std::make_shared<const para::ParaLayout>(para::layout_para(p, env));
-      cache.paras[key(i)] = pl;
+      cache.paras[key(i)].layout = pl;
       cache.proof.record(key(i), p, std::nullopt, 0, false);
       if (i % 40 == 0) out->pages.emplace_back();
       out->pages.back().items.push_back(Placed{Lines{doc::StoryRef::body(), doc::Path{i}, pl, 0, 1, 72, 72}});

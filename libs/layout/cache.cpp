@@ -179,22 +179,23 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
     return std::make_shared<const para::ParaLayout>(
         lay_out(*this, para, cell, std::move(exclusions), std::move(label), width, first, key.env));
   }
-  cache->used.insert(key);
   const uint64_t gen = proof::DICTIONARY_GENERATION.load();
   auto it = cache->paras.find(key);
   if (it != cache->paras.end()) {
     ++cache->hits;
+    cache->use(it->second.pass);
+    auto& held = it->second.layout;
     auto e = cache->proof.entries.find(key);
-    if (e != cache->proof.entries.end() && !e->second.stale(gen)) return it->second;
+    if (e != cache->proof.entries.end() && !e->second.stale(gen)) return held;
     const auto mark = mark_of(cell);
     auto snap = proof_refresh::snapshot(*doc, para, mark, opts());
-    if (snap.issues != it->second->issues || snap.ambiguous != it->second->ambiguous) {
-      auto copy = std::make_shared<para::ParaLayout>(*it->second);
+    if (snap.issues != held->issues || snap.ambiguous != held->ambiguous) {
+      auto copy = std::make_shared<para::ParaLayout>(*held);
       copy->issues = std::move(snap.issues);
       copy->ambiguous = std::move(snap.ambiguous);
-      it->second = std::move(copy);
+      held = std::move(copy);
     }
-    auto out = it->second;
+    auto out = held;
     cache->proof.record(std::move(key), para, mark, gen, snap.complete);
     return out;
   }
@@ -206,7 +207,9 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
   fresh->issues = std::move(snap.issues);
   fresh->ambiguous = std::move(snap.ambiguous);
   std::shared_ptr<const para::ParaLayout> out = std::move(fresh);
-  cache->paras.insert_or_assign(key, out);
+  auto& slot = cache->paras[key];
+  slot.layout = out;
+  cache->use(slot.pass);
   cache->proof.record(std::move(key), para, mark, gen, snap.complete);
   return out;
 }
@@ -220,11 +223,11 @@ std::pair<float, float> Ctx::para_measured(const doc::Paragraph& para, const tab
                                            std::optional<std::pair<std::string, doc::Level>> label, float width) {
   auto [key, first] = para_key(para, cell, {}, width, label ? &*label : nullptr);
   if (cache) {
-    cache->used.insert(key);
     auto it = cache->sizes.find(key);
     if (it != cache->sizes.end()) {
       ++cache->hits;
-      return it->second;
+      cache->use(it->second.second);
+      return it->second.first;
     }
     ++cache->misses;
   }
@@ -257,7 +260,11 @@ std::pair<float, float> Ctx::para_measured(const doc::Paragraph& para, const tab
   auto pos = [](float v) { return v > 0 ? v : 0.0f; };
   float extra = pos(pl.rp.indentLeft) + pos(pl.rp.indentRight) + pos(pl.rp.indentFirst);
   std::pair<float, float> out{widest_run + extra, widest_line + extra};
-  if (cache) cache->sizes.insert_or_assign(std::move(key), out);
+  if (cache) {
+    auto& slot = cache->sizes[std::move(key)];
+    slot.first = out;
+    cache->use(slot.second);
+  }
   return out;
 }
 

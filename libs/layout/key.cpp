@@ -10,6 +10,7 @@ uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 }  // namespace
 
 bool Key::operator==(const Key& o) const {
+  if (hashed_ && o.hashed_ && map_hash_ != o.map_hash_) return false;
   return page == o.page && label == o.label && read == o.read && grid == o.grid && revision == o.revision &&
          page_starts == o.page_starts && cell == o.cell && notes == o.notes && exclusions == o.exclusions &&
          styleref == o.styleref && doc_fields == o.doc_fields && bits(width) == bits(o.width) &&
@@ -52,8 +53,10 @@ uint64_t mix(uint64_t h, uint64_t v) {
 }
 }  // namespace
 
-size_t KeyHash::operator()(const Key& k) const {
-  uint64_t h = k0;
+uint64_t Key::map_hash() const {
+  if (hashed_) return map_hash_;
+  const Key& k = *this;
+  uint64_t h = 0;
   if (k.page) {
     const auto& [p, n, s, sec, b] = *k.page;
     h = mix(mix(mix(mix(mix(h, p), n), s), sec), b);
@@ -67,7 +70,11 @@ size_t KeyHash::operator()(const Key& k) const {
   h = mix(h, uint64_t(bits(k.width)) << 32 | k.first_equation);
   h = mix(h,
           uint64_t(k.env) | uint64_t(k.leave_out) << 1 | uint64_t(k.hf_shift) << 2 | uint64_t(bits(k.hf_width)) << 3);
-  return size_t(mix(h, k1));
+  map_hash_ = h;
+  hashed_ = true;
+  return h;
 }
+
+size_t KeyHash::operator()(const Key& k) const { return size_t(mix(mix(k0, k.map_hash()), k1)); }
 
 }  // namespace folimo::layout

@@ -131,6 +131,13 @@ struct Key {
   bool operator==(const Key& o) const;
   // The key's fields in the standard encoding.
   void hash_into(Hasher& h) const;
+  // The map hash of the fields, worked out once: a key is looked up in
+  // several maps per pass. Keys are not changed once they are looked up.
+  uint64_t map_hash() const;
+
+ private:
+  mutable uint64_t map_hash_ = 0;
+  mutable bool hashed_ = false;
 };
 
 // Hashes keys for the cache maps; each map seeds its own.
@@ -140,7 +147,13 @@ struct KeyHash {
   size_t operator()(const Key& k) const;
 };
 
+// A cached paragraph layout and the pass that last used it.
+struct CachedPara {
+  std::shared_ptr<const para::ParaLayout> layout;
+  uint64_t pass = 0;
+};
+
 // The cache's paragraph layouts by key.
-using ParaMap = std::unordered_map<Key, std::shared_ptr<const para::ParaLayout>, KeyHash>;
+using ParaMap = std::unordered_map<Key, CachedPara, KeyHash>;
 
 }  // namespace folimo::layout

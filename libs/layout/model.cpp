@@ -20,6 +20,7 @@ const doc::ResolvedPara& Ctx::resolve_body_para(const doc::Paragraph& p) {
 }
 
 void LayoutCache::invalidate_proof_policy() {
+  proof.ensure_index(nullptr, paras);
   for (auto& [key, e] : proof.entries) {
     e.dirty = true;
     e.complete = false;

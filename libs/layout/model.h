@@ -62,15 +62,24 @@ struct LayoutCache {
   // (body blocks, format fingerprint, index) the style index was built from.
   std::optional<std::tuple<doc::Blocks, uint64_t, std::shared_ptr<const StyleIndex>>> styles;
   ParaMap paras;
-  std::unordered_map<Key, std::pair<float, float>, KeyHash> sizes;
+  // (narrowest, widest) measured widths, and the pass that last used them.
+  std::unordered_map<Key, std::pair<std::pair<float, float>, uint64_t>, KeyHash> sizes;
   contour::OutlineCache contours;
-  std::unordered_set<Key, KeyHash> used;
+  // The current pass, and how many entries it has used so far: entries
+  // carry the pass that last used them, so eviction needs no key set.
+  uint64_t pass = 0;
+  size_t used = 0;
   uint64_t format = 0;
   uint64_t hits = 0;
   uint64_t misses = 0;
 
   // Marks every proofing entry stale and queues the shown paragraphs.
   void invalidate_proof_policy();
+  // Stamps an entry as used by the current pass.
+  void use(uint64_t& stamp) {
+    if (stamp != pass) ++used;
+    stamp = pass;
+  }
 };
 
 // The context of one layout pass.

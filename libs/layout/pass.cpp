@@ -343,7 +343,8 @@ void Pass::prepare() {
     cache_.sizes.clear();
     cache_.format = print;
   }
-  cache_.used.clear();
+  ++cache_.pass;
+  cache_.used = 0;
   continuous_ = is_continuous(o_.view);
   endless_ = is_endless(o_.view);
   ctx_.doc = &doc_;
@@ -771,11 +772,12 @@ void Pass::mirror_pages() {
 }
 
 void Pass::evict() {
-  const size_t base = std::max(cache_.used.size(), kMinEvictBase);
+  const size_t base = std::max(cache_.used, kMinEvictBase);
   if (cache_.paras.size() + cache_.sizes.size() <= kEvictFactor * base) return;
-  std::erase_if(cache_.paras, [&](const auto& e) { return !cache_.used.contains(e.first); });
-  std::erase_if(cache_.sizes, [&](const auto& e) { return !cache_.used.contains(e.first); });
-  cache_.proof.retain(cache_.used);
+  const uint64_t now = cache_.pass;
+  std::erase_if(cache_.paras, [&](const auto& e) { return e.second.pass != now; });
+  std::erase_if(cache_.sizes, [&](const auto& e) { return e.second.second != now; });
+  cache_.proof.retain([&](const Key& k) { return cache_.paras.contains(k); });
 }
 
 DocLayout Pass::result() {

@@ -80,10 +80,11 @@ std::shared_ptr<const DocLayout> layout_snapshot(const doc::Document& doc, Layou
     if (found == note_pages) break;
     note_pages = std::move(found);
   }
-  cache.proof.index(out, cache.paras);
-  policy_check(cache, options);
   out.ms = now_ms() - start;
-  return std::make_shared<const DocLayout>(std::move(out));
+  auto shared = std::make_shared<const DocLayout>(std::move(out));
+  cache.proof.after_layout(shared, cache.paras);
+  policy_check(cache, options);
+  return shared;
 }
 
 }  // namespace folimo::layout

@@ -80,13 +80,14 @@ void refresh_key(const doc::Document& doc, LayoutCache& cache, const LayoutOptio
   e->second.generation = generation;
   e->second.dirty = false;
   auto cached = cache.paras.find(key);
-  if (cached == cache.paras.end() || !cached->second) return;
-  if (snap.issues == cached->second->issues && snap.ambiguous == cached->second->ambiguous) return;
-  auto copy = std::make_shared<para::ParaLayout>(*cached->second);
+  if (cached == cache.paras.end() || !cached->second.layout) return;
+  const auto& held = cached->second.layout;
+  if (snap.issues == held->issues && snap.ambiguous == held->ambiguous) return;
+  auto copy = std::make_shared<para::ParaLayout>(*held);
   copy->issues = std::move(snap.issues);
   copy->ambiguous = std::move(snap.ambiguous);
   std::shared_ptr<const para::ParaLayout> fresh = std::move(copy);
-  cached->second = fresh;
+  cached->second.layout = fresh;
   auto locs = cache.proof.locations.find(key);
   if (locs == cache.proof.locations.end() || locs->second.empty()) return;
   DocLayout* layout = owned.get();
@@ -145,7 +146,38 @@ bool is_address(std::string_view token) {
 
 }  // namespace
 
+void State::after_layout(const std::shared_ptr<const DocLayout>& layout, const ParaMap& paras) {
+  std::erase_if(entries, [&](const auto& e) { return !paras.contains(e.first); });
+  bool waiting = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return !e.second.complete; });
+  if (waiting && layout) {
+    index(*layout, paras);
+    return;
+  }
+  queue.clear();
+  remaining = 0;
+  generation = proof::DICTIONARY_GENERATION.load();
+  unindexed = layout;
+  needs_index = true;
+}
+
+void State::ensure_index(const DocLayout* shown, const ParaMap& paras) {
+  if (!needs_index) return;
+  auto held = unindexed.lock();
+  const DocLayout* layout = shown ? shown : held.get();
+  if (!layout) return;
+  // Only the locations were wanted: the queue and generation stay.
+  auto kept = std::move(queue);
+  const size_t left = remaining;
+  const uint64_t gen = generation;
+  index(*layout, paras);
+  queue = std::move(kept);
+  remaining = left;
+  generation = gen;
+}
+
 void State::index(const DocLayout& layout, const ParaMap& paras) {
+  unindexed.reset();
+  needs_index = false;
   // Emptied rather than cleared: most keys come back after a relayout, and
   // their nodes and vectors are reused.
   for (auto& [key, locs] : locations) locs.clear();
@@ -155,8 +187,8 @@ void State::index(const DocLayout& layout, const ParaMap& paras) {
   // The cached layouts by address, sorted for lookup; the first key wins.
   std::vector<std::pair<const para::ParaLayout*, const Key*>> by_address;
   by_address.reserve(paras.size());
-  for (const auto& [key, pl] : paras)
-    if (pl) by_address.emplace_back(pl.get(), &key);
+  for (const auto& [key, cached] : paras)
+    if (cached.layout) by_address.emplace_back(cached.layout.get(), &key);
   auto before = [](const auto& a, const para::ParaLayout* b) { return std::less<>()(a.first, b); };
   std::stable_sort(by_address.begin(), by_address.end(),
                    [&](const auto& a, const auto& b) { return before(a, b.first); });
@@ -222,8 +254,8 @@ void State::record(Key key, const doc::Paragraph& p, const std::optional<doc::Ch
   entries.insert_or_assign(std::move(key), Entry{p, mark, gen, current && complete, false});
 }
 
-void State::retain(const std::unordered_set<Key, KeyHash>& keep) {
-  std::erase_if(entries, [&](const auto& e) { return !keep.contains(e.first); });
+void State::retain(const std::function<bool(const Key&)>& keep) {
+  std::erase_if(entries, [&](const auto& e) { return !keep(e.first); });
 }
 
 Overlay snapshot(const doc::Document& doc, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark,
@@ -307,6 +339,7 @@ bool refresh_snapshot(const doc::Document& doc, LayoutCache& cache, const Layout
     return false;
   }
   const double start = clock();
+  st.ensure_index(layout.get(), cache.paras);
   Owned owned{layout, nullptr};
 
   std::vector<Key> picked;
@@ -373,6 +406,7 @@ bool refresh_snapshot(const doc::Document& doc, LayoutCache& cache, const Layout
 
 void refresh_one(const doc::Document& doc, LayoutCache& cache, const LayoutOptions& options,
                  std::shared_ptr<const DocLayout>& layout, const Key& key, uint64_t generation) {
+  cache.proof.ensure_index(layout.get(), cache.paras);
   Owned owned{layout, nullptr};
   refresh_key(doc, cache, options, owned, key, generation);
 }

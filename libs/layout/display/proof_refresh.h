@@ -72,14 +72,24 @@ struct State {
   std::unordered_map<size_t, uint64_t> cursors;
   size_t remaining = 0;
   uint64_t generation = 0;
+  // The last layout, while its locations are not indexed yet.
+  std::weak_ptr<const DocLayout> unindexed;
+  bool needs_index = false;
 
   // Rebuilds the indexes after a layout.
   void index(const DocLayout& layout, const ParaMap& paras);
+  // After a layout: drops the entries of paragraphs no longer cached and
+  // queues the shown ones still waiting for answers. When none waits, the
+  // locations are indexed only once a refresh asks for them: relayouts
+  // during typing then skip the walk over every page.
+  void after_layout(const std::shared_ptr<const DocLayout>& layout, const ParaMap& paras);
+  // Indexes the layout left unindexed (or `shown`, when given) if needed.
+  void ensure_index(const DocLayout* shown, const ParaMap& paras);
   // Stores the result of checking a paragraph while it was laid out.
   void record(Key key, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark, uint64_t generation,
               bool complete);
-  // Drops the entries whose key is not in `keep`.
-  void retain(const std::unordered_set<Key, KeyHash>& keep);
+  // Drops the entries whose key `keep` refuses.
+  void retain(const std::function<bool(const Key&)>& keep);
 };
 
 // A paragraph's proofing marks now, and whether every word has its answer.

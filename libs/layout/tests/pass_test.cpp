@@ -205,7 +205,7 @@ TEST(PageFlow, PageCountFieldsLayOutAgain) {
   // The field shows the total the second pass knew.
   const Key* shown = nullptr;
   for (const auto& [k, v] : cache.paras)
-    if (v == first.para) shown = &k;
+    if (v.layout == first.para) shown = &k;
   ASSERT_TRUE(shown && shown->page);
   EXPECT_EQ(std::get<1>(*shown->page), 3u);
 }
@@ -234,7 +234,7 @@ TEST(LayoutCache, UnusedEntriesAreEvictedPastFourTimesTheUsedKeys) {
     for (size_t i = 0; i < filler; ++i) {
       Key k;
       k.revision = 1000000 + i;
-      cache.paras.emplace(k, nullptr);
+      cache.paras.emplace(k, CachedPara{});
     }
     lay(b.d, cache);
     // 4 x 1024 = 4096 entries stay; more are trimmed to the used ones.

@@ -48,7 +48,7 @@ struct Refresh {
       env.doc = &d;
       auto pl = std::make_shared<const para::ParaLayout>(para::layout_para(p, env));
       layouts.push_back(pl);
-      cache.paras[key(i)] = pl;
+      cache.paras[key(i)].layout = pl;
       cache.proof.record(key(i), p, std::nullopt, folimo::proof::DICTIONARY_GENERATION.load(), false);
       if (i % per_page == 0) out->pages.emplace_back();
       out->pages.back().items.push_back(
@@ -170,7 +170,7 @@ TEST(ProofRefresh, ChangedMarksSwapIntoACopyOfTheLayout) {
   // The cached layout of paragraph 1 holds a mark the checkers no longer report.
   auto marked = std::make_shared<para::ParaLayout>(*r.layouts[1]);
   marked->issues.push_back({0, 4, false});
-  r.cache.paras[key(1)] = marked;
+  r.cache.paras[key(1)].layout = marked;
   auto shown = std::make_shared<DocLayout>(*r.layout);
   std::get<Lines>(shown->pages[0].items[1].v).para = marked;
   r.layout = shown;
@@ -183,16 +183,16 @@ TEST(ProofRefresh, ChangedMarksSwapIntoACopyOfTheLayout) {
   ASSERT_NE(r.layout, held);
   auto now = std::get<Lines>(r.layout->pages[0].items[1].v).para;
   EXPECT_TRUE(now->issues.empty());
-  EXPECT_EQ(r.cache.paras.at(key(1)), now);
+  EXPECT_EQ(r.cache.paras.at(key(1)).layout, now);
   EXPECT_EQ(std::get<Lines>(held->pages[0].items[1].v).para, marked);  // untouched
 
   // A location that no longer leads to a lines item is skipped.
   r.cache.proof.locations[key(2)] = {{{7, 3}, 0, 0}, {{0}, 5, 0}};
   auto again = std::make_shared<para::ParaLayout>(*r.layouts[2]);
   again->issues.push_back({0, 1, true});
-  r.cache.paras[key(2)] = again;
+  r.cache.paras[key(2)].layout = again;
   refresh_one(r.d, r.cache, r.options, r.layout, key(2), 0);
-  EXPECT_TRUE(r.cache.paras.at(key(2))->issues.empty());
+  EXPECT_TRUE(r.cache.paras.at(key(2)).layout->issues.empty());
 }
 
 TEST(ProofRefresh, CompletenessShortcuts) {
