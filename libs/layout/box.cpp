@@ -111,6 +111,7 @@ struct BoxState {
   void table(const doc::Table& t, const std::vector<uint32_t>& path) {
     if (depth > kMaxBoxDepth) return;
     table::TableLayout tl = table::layout_table(ctx, story, t, path, width, depth + 1);
+    if (t.props.float_) ctx.reads |= kReadsObjects;
     if (!t.props.float_) {
       for (size_t n = 0; n < kMaxTableMoves; ++n) {
         float lowest = y;
@@ -162,6 +163,8 @@ struct BoxState {
     const bool labelled = label.has_value();
     auto pl = ctx.para_labelled(p, cell, {}, label, width);
     const doc::Path path(ix);
+    if (pl->rp.frame || std::any_of(p.objects.begin(), p.objects.end(), [](const auto& o) { return o.float_of(); }))
+      ctx.reads |= kReadsObjects;
 
     if (pl->rp.frame) {
       const doc::TextFrame& tf = *pl->rp.frame;

@@ -7,11 +7,14 @@
 
 #include "doc/json/document_json.h"
 #include "json/codec.h"
+#include "layout/box.h"
 #include "layout/fields.h"
+#include "layout/floats.h"
 #include "layout/math/math.h"
 #include "layout/model.h"
 #include "layout/para/layout.h"
 #include "layout/para/proofing.h"
+#include "layout/table/table.h"
 #include "proof/generation.h"
 #include "proof/proof.h"
 
@@ -81,6 +84,80 @@ std::optional<doc::CharProps> mark_of(const table::CellText* cell) {
   return cell ? std::optional<doc::CharProps>(cell->chr) : std::nullopt;
 }
 
+// The document grid as paragraph layout takes it, floats as bit patterns.
+std::array<uint32_t, 6> grid_key(const para::Grid& g) {
+  return {g.line_grid,
+          std::bit_cast<uint32_t>(g.line_pitch),
+          g.char_grid,
+          std::bit_cast<uint32_t>(g.char_pitch),
+          std::bit_cast<uint32_t>(g.base_size),
+          uint32_t(g.snap_chars)};
+}
+
+uint64_t page_starts_print(const FieldCtx& f) {
+  if (f.page_starts.empty()) return 0;
+  Hasher h;
+  h.len(f.page_starts.size());
+  for (const auto& [off, n] : f.page_starts) {
+    h.u64(off);
+    h.u32(n);
+  }
+  return h.finish();
+}
+
+uint64_t doc_fields_print(const FieldCtx& f) {
+  auto text = [](const std::shared_ptr<const std::string>& s) { return s ? std::string_view(*s) : ""; };
+  return hash_of(text(f.title), text(f.author), text(f.file_name));
+}
+
+bool env_flag(const Ctx& ctx) {
+  const LayoutOptions& o = ctx.opts();
+  return !ctx.boxes.stack.empty() || (o.view == ViewMode::plain && o.plain);
+}
+
+// What a kept layout (a body table, a header) reads from the pass whatever
+// its content; `where` tells the block or part.
+uint64_t memo_base(const Ctx& ctx, uint64_t where, float width) {
+  const LayoutOptions& o = ctx.opts();
+  const doc::Settings& s = ctx.doc->settings;
+  const proof_refresh::State& proof = ctx.cache->proof;
+  Hasher h;
+  h.u64(where);
+  h.f32(width);
+  h.put(grid_key(ctx.grid));
+  h.boolean(ctx.hf_shift.first);
+  h.f32(ctx.hf_shift.first ? ctx.hf_shift.second : 0.0f);
+  h.boolean(ctx.leave_out);
+  h.boolean(env_flag(ctx));
+  h.put(o.view == ViewMode::read ? o.read_param : std::nullopt);
+  h.boolean(ctx.plain_view);
+  h.put(ctx.base_width);
+  h.u32(s.compatMode);
+  h.boolean(s.allowSpaceOfSameStyleInTable);
+  h.boolean(s.sumParagraphSpacing);
+  h.u64(ctx.cache->format);
+  h.u64(proof.swaps);
+  h.put(proof.policy);
+  h.u64(proof::DICTIONARY_GENERATION.load());
+  return h.finish();
+}
+
+// What it read depending on its content (Reads).
+uint64_t memo_deps(const Ctx& ctx, uint32_t reads) {
+  const FieldCtx& f = ctx.fields;
+  Hasher h;
+  if (reads & kReadsPage) {
+    h.put(std::tuple{f.page, f.num_pages, f.section_pages, f.section, f.bookmarks_print, f.page_format});
+    h.u64(page_starts_print(f));
+  }
+  if (reads & kReadsNotes) h.u64(ctx.notes_print);
+  if (reads & kReadsDocFields) h.u64(doc_fields_print(f));
+  return h.finish();
+}
+
+// Reads that make a layout depend on where it falls in the flow.
+constexpr uint32_t kUnkept = kReadsStyleref | kReadsEquations | kReadsLabels | kReadsObjects;
+
 // Lays a paragraph out afresh in the pass's environment.
 para::ParaLayout lay_out(Ctx& ctx, const doc::Paragraph& p, const table::CellText* cell,
                          std::vector<para::Exclusion> exclusions,
@@ -113,24 +190,20 @@ std::pair<Key, uint32_t> Ctx::para_key(const doc::Paragraph& para, const table::
   Key k;
   const LayoutOptions& o = opts();
   if (any_field(para, {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "SECTIONPAGES"}, false)) {
-    k.page = std::tuple{fields.page, fields.num_pages, fields.section_pages, fields.section, fields.bookmarks_print};
-    if (!fields.page_starts.empty()) {
-      Hasher h;
-      h.len(fields.page_starts.size());
-      for (const auto& [off, n] : fields.page_starts) {
-        h.u64(off);
-        h.u32(n);
-      }
-      k.page_starts = h.finish();
-    }
+    reads |= kReadsPage;
+    k.page = std::tuple{fields.page,    fields.num_pages,       fields.section_pages,
+                        fields.section, fields.bookmarks_print, uint32_t(fields.page_format)};
+    k.page_starts = page_starts_print(fields);
   }
   if (counts_watch && !counts_seen && any_field(para, {"NUMPAGES", "SECTIONPAGES"}, false)) counts_seen = true;
   uint32_t first = equations;
   if (uint32_t rows = numbered_rows(para)) {
     equations = rows > UINT32_MAX - equations ? UINT32_MAX : equations + rows;
     k.first_equation = first;
+    reads |= kReadsEquations;
   }
   if (label) {
+    reads |= kReadsLabels;
     const doc::Level& lv = label->second;
     k.label = label->first + "|" + json_text(lv);
   }
@@ -145,24 +218,24 @@ std::pair<Key, uint32_t> Ctx::para_key(const doc::Paragraph& para, const table::
     }
   }
   if (std::any_of(para.objects.begin(), para.objects.end(),
-                  [](const auto& ob) { return ob.template is<doc::obj::NoteRef>(); }))
+                  [](const auto& ob) { return ob.template is<doc::obj::NoteRef>(); })) {
     k.notes = notes_print;
+    reads |= kReadsNotes;
+  }
   if (!exclusions.empty()) k.exclusions = exclusions_print(exclusions);
   if (o.view == ViewMode::read) k.read = o.read_param;
-  k.env = !boxes.stack.empty() || (o.view == ViewMode::plain && o.plain);
-  k.grid = {grid.line_grid,
-            std::bit_cast<uint32_t>(grid.line_pitch),
-            grid.char_grid,
-            std::bit_cast<uint32_t>(grid.char_pitch),
-            std::bit_cast<uint32_t>(grid.base_size),
-            uint32_t(grid.snap_chars)};
+  k.env = env_flag(*this);
+  k.grid = grid_key(grid);
   k.leave_out = leave_out;
   k.revision = para.stamp;
-  if (fields.styleref && styleref::has_styleref(para)) k.styleref = fields.styleref_key(para);
+  if (fields.styleref && styleref::has_styleref(para)) {
+    k.styleref = fields.styleref_key(para);
+    reads |= kReadsStyleref;
+  }
   // Fields that show the document's title, author or file name.
   if (any_field(para, {"TITLE", "AUTHOR", "FILENAME"}, true)) {
-    auto text = [](const std::shared_ptr<const std::string>& s) { return s ? std::string_view(*s) : ""; };
-    k.doc_fields = hash_of(text(fields.title), text(fields.author), text(fields.file_name));
+    k.doc_fields = doc_fields_print(fields);
+    reads |= kReadsDocFields;
   }
   k.width = width;
   k.hf_shift = hf_shift.first;
@@ -179,14 +252,20 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
     return std::make_shared<const para::ParaLayout>(
         lay_out(*this, para, cell, std::move(exclusions), std::move(label), width, first, key.env));
   }
+  if (recording) recording->push_back(key);
   const uint64_t gen = proof::DICTIONARY_GENERATION.load();
   auto it = cache->paras.find(key);
   if (it != cache->paras.end()) {
     ++cache->hits;
     cache->use(it->second.pass);
     auto& held = it->second.layout;
+    if (it->second.proof_final) return held;
     auto e = cache->proof.entries.find(key);
-    if (e != cache->proof.entries.end() && !e->second.stale(gen)) return held;
+    if (e != cache->proof.entries.end() && !e->second.stale(gen)) {
+      if (!e->second.complete) cache->proof.waiting = true;
+      it->second.proof_final = e->second.complete && !e->second.dirty;
+      return held;
+    }
     const auto mark = mark_of(cell);
     auto snap = proof_refresh::snapshot(*doc, para, mark, opts());
     if (snap.issues != held->issues || snap.ambiguous != held->ambiguous) {
@@ -194,8 +273,10 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
       copy->issues = std::move(snap.issues);
       copy->ambiguous = std::move(snap.ambiguous);
       held = std::move(copy);
+      ++cache->proof.swaps;
     }
     auto out = held;
+    it->second.proof_final = false;
     cache->proof.record(std::move(key), para, mark, gen, snap.complete);
     return out;
   }
@@ -214,6 +295,103 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
   return out;
 }
 
+std::shared_ptr<const table::TableLayout> Ctx::body_table(const doc::Table& t, size_t block, float width) {
+  const std::vector<uint32_t> path{uint32_t(std::min<size_t>(block, UINT32_MAX))};
+  auto lay = [&] {
+    return std::make_shared<const table::TableLayout>(
+        table::layout_table(*this, doc::StoryRef::body(), t, path, width, 1));
+  };
+  if (!cache || !doc || block >= doc->body.size() || doc->body[block]->table() != &t) return lay();
+  const doc::BlockRef& ref = doc->body[block];
+  const doc::Block* id = &*ref;
+  const uint64_t base = memo_base(*this, block, width);
+  if (auto it = cache->tables.find(id); it != cache->tables.end()) {
+    TableMemo& m = it->second;
+    if (m.block.ptr_eq(ref) && m.base == base && m.deps == memo_deps(*this, m.reads)) {
+      ++cache->hits;
+      if (m.pass != cache->pass) cache->used += m.keys.size();
+      cache->use(m.pass);
+      reads |= m.reads;
+      if (m.counts_seen && counts_watch) counts_seen = true;
+      return m.layout;
+    }
+  }
+  // Lay it out afresh, recording what it reads and the keys it uses.
+  const uint32_t outer_reads = std::exchange(reads, 0);
+  const bool outer_seen = std::exchange(counts_seen, false);
+  const bool outer_waiting = std::exchange(cache->proof.waiting, false);
+  std::vector<Key> keys;
+  std::vector<Key>* outer_recording = std::exchange(recording, &keys);
+  const uint64_t swaps = cache->proof.swaps;
+  auto out = lay();
+  recording = outer_recording;
+  const uint32_t got = std::exchange(reads, outer_reads | reads);
+  const bool seen = std::exchange(counts_seen, outer_seen || counts_seen);
+  const bool waiting = std::exchange(cache->proof.waiting, outer_waiting || cache->proof.waiting);
+  // Layouts that depend on their place in the flow, or hold proofing marks
+  // that may still change, are not kept.
+  if ((got & kUnkept) || waiting || cache->proof.swaps != swaps) {
+    cache->tables.erase(id);
+    return out;
+  }
+  TableMemo m{ref, base, got, memo_deps(*this, got), seen, out, std::move(keys), 0};
+  cache->use(m.pass);
+  cache->tables.insert_or_assign(id, std::move(m));
+  return out;
+}
+
+std::shared_ptr<const BoxLayout> Ctx::part_box(uint32_t part, const doc::Blocks& blocks, float width,
+                                               const FloatFrame& frame) {
+  auto lay = [&] {
+    return std::make_shared<const BoxLayout>(
+        layout_box(*this, doc::StoryRef::part(part), blocks, {}, width, nullptr, 0, frame));
+  };
+  if (!cache || !doc) return lay();
+  auto same_blocks = [&](const doc::Blocks& kept) {
+    if (kept.size() != blocks.size()) return false;
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (!kept[i].ptr_eq(blocks[i])) return false;
+    return true;
+  };
+  const uint64_t id = memo_base(*this, uint64_t(part) | uint64_t(1) << 32, width);
+  auto it = cache->boxes.find(id);
+  if (it != cache->boxes.end() && !same_blocks(it->second.blocks)) {
+    cache->boxes.erase(it);
+    it = cache->boxes.end();
+  }
+  if (it != cache->boxes.end()) {
+    BoxMemo& m = it->second;
+    if (auto made = m.made.find(memo_deps(*this, m.reads)); made != m.made.end()) {
+      ++cache->hits;
+      if (made->second.pass != cache->pass) cache->used += made->second.keys.size();
+      cache->use(made->second.pass);
+      reads |= m.reads;
+      return made->second.layout;
+    }
+  }
+  const uint32_t outer_reads = std::exchange(reads, 0);
+  const bool outer_waiting = std::exchange(cache->proof.waiting, false);
+  std::vector<Key> keys;
+  std::vector<Key>* outer_recording = std::exchange(recording, &keys);
+  const uint64_t swaps = cache->proof.swaps;
+  auto out = lay();
+  recording = outer_recording;
+  const uint32_t got = std::exchange(reads, outer_reads | reads);
+  const bool waiting = std::exchange(cache->proof.waiting, outer_waiting || cache->proof.waiting);
+  if ((got & kUnkept) || waiting || cache->proof.swaps != swaps) return out;
+  BoxMemo& m = cache->boxes[id];
+  if (m.blocks.empty() || m.reads != got) {
+    m.blocks = blocks;
+    m.reads = got;
+    m.made.clear();
+  }
+  BoxMemo::Made& made = m.made[memo_deps(*this, got)];
+  made.layout = out;
+  made.keys = std::move(keys);
+  cache->use(made.pass);
+  return out;
+}
+
 para::ParaLayout Ctx::para_direct(const doc::Paragraph& para, float width) {
   return lay_out(*this, para, nullptr, {}, std::nullopt, width, equations,
                  !boxes.stack.empty() || (opts().view == ViewMode::plain && opts().plain));
@@ -223,6 +401,7 @@ std::pair<float, float> Ctx::para_measured(const doc::Paragraph& para, const tab
                                            std::optional<std::pair<std::string, doc::Level>> label, float width) {
   auto [key, first] = para_key(para, cell, {}, width, label ? &*label : nullptr);
   if (cache) {
+    if (recording) recording->push_back(key);
     auto it = cache->sizes.find(key);
     if (it != cache->sizes.end()) {
       ++cache->hits;

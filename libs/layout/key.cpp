@@ -58,8 +58,8 @@ uint64_t Key::map_hash() const {
   const Key& k = *this;
   uint64_t h = 0;
   if (k.page) {
-    const auto& [p, n, s, sec, b] = *k.page;
-    h = mix(mix(mix(mix(mix(h, p), n), s), sec), b);
+    const auto& [p, n, s, sec, b, f] = *k.page;
+    h = mix(mix(mix(mix(mix(mix(h, p), n), s), sec), b), f);
   }
   if (k.label) h = mix(h, std::hash<std::string_view>()(*k.label));
   h = mix(h, k.read ? uint64_t(*k.read) + 1 : 0);

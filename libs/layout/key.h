@@ -105,9 +105,9 @@ uint64_t hash_of(const T&... values) {
 // The identity of one paragraph layout: everything that changes the laid-out
 // result. Floats compare by their bit patterns.
 struct Key {
-  // (page, total pages, section pages, section, bookmark-page fingerprint),
-  // for a paragraph with a page-dependent field.
-  std::optional<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, uint64_t>> page;
+  // (page, total pages, section pages, section, bookmark-page fingerprint,
+  // page number format), for a paragraph with a page-dependent field.
+  std::optional<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, uint64_t, uint32_t>> page;
   std::optional<std::string> label;
   std::optional<uint32_t> read;
   // The document grid as paragraph layout takes it, floats as bit patterns.
@@ -151,6 +151,9 @@ struct KeyHash {
 struct CachedPara {
   std::shared_ptr<const para::ParaLayout> layout;
   uint64_t pass = 0;
+  // The proofing entry was last seen final (complete, not dirty); whoever
+  // changes an entry clears this, so hits skip looking the entry up.
+  bool proof_final = false;
 };
 
 // The cache's paragraph layouts by key.

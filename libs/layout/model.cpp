@@ -21,6 +21,8 @@ const doc::ResolvedPara& Ctx::resolve_body_para(const doc::Paragraph& p) {
 
 void LayoutCache::invalidate_proof_policy() {
   proof.ensure_index(nullptr, paras);
+  ++proof.swaps;
+  for (auto& [key, cached] : paras) cached.proof_final = false;
   for (auto& [key, e] : proof.entries) {
     e.dirty = true;
     e.complete = false;

@@ -56,6 +56,50 @@ struct LayoutOptions {
   ViewMode view = ViewMode::print;
 };
 
+namespace table {
+struct TableLayout;
+}
+struct BoxLayout;
+struct FloatFrame;
+
+// What a piece of layout read from the pass context besides its own content.
+enum Reads : uint32_t {
+  kReadsPage = 1,        // page-dependent fields
+  kReadsNotes = 2,       // note reference numbers
+  kReadsDocFields = 4,   // title, author, file name
+  kReadsStyleref = 8,    // style references
+  kReadsEquations = 16,  // equation numbers
+  kReadsLabels = 32,     // list counters
+  kReadsObjects = 64,    // drawn objects and frames
+};
+
+// A body table's layout kept across passes: its content is the block held
+// here, and `base` and `deps` fingerprint what it read from the context.
+struct TableMemo {
+  doc::BlockRef block;
+  uint64_t base = 0;
+  uint32_t reads = 0;
+  uint64_t deps = 0;
+  bool counts_seen = false;
+  std::shared_ptr<const table::TableLayout> layout;
+  // The paragraph and measure keys the layout used, kept alive with it.
+  std::vector<Key> keys;
+  uint64_t pass = 0;
+};
+
+// The layouts of one header or footer part at one width, by what they read
+// from the context (the page number, say); the part's blocks are held here.
+struct BoxMemo {
+  struct Made {
+    std::shared_ptr<const BoxLayout> layout;
+    std::vector<Key> keys;
+    uint64_t pass = 0;
+  };
+  doc::Blocks blocks;
+  uint32_t reads = 0;
+  std::unordered_map<uint64_t, Made> made;
+};
+
 // Kept by the owner of a document between layouts.
 struct LayoutCache {
   proof_refresh::State proof;
@@ -69,6 +113,9 @@ struct LayoutCache {
   // carry the pass that last used them, so eviction needs no key set.
   uint64_t pass = 0;
   size_t used = 0;
+  std::unordered_map<const doc::Block*, TableMemo> tables;
+  // Header and footer layouts by (part, width, context).
+  std::unordered_map<uint64_t, BoxMemo> boxes;
   uint64_t format = 0;
   uint64_t hits = 0;
   uint64_t misses = 0;
@@ -110,6 +157,10 @@ struct Ctx {
   // Table layout: plain view, and the base of percentage widths.
   bool plain_view = false;
   std::optional<float> base_width;
+  // What layout has read from this context (Reads), and the keys it used
+  // when a table memo is being recorded.
+  uint32_t reads = 0;
+  std::vector<Key>* recording = nullptr;
 
   // The options, or the defaults when none are given.
   const LayoutOptions& opts() const;
@@ -133,6 +184,14 @@ struct Ctx {
   // (narrowest, widest) width of a paragraph, through the cache.
   std::pair<float, float> para_measured(const doc::Paragraph& para, const table::CellText* cell,
                                         std::optional<std::pair<std::string, doc::Level>> label, float width);
+  // The layout of top-level body table `block` at `width`, kept across
+  // passes while nothing it depends on changes.
+  std::shared_ptr<const table::TableLayout> body_table(const doc::Table& t, size_t block, float width);
+  // The layout of header or footer part `part` at `width`, kept across pages
+  // and passes while nothing it depends on changes. The frame only counts
+  // for floating content, which is never kept.
+  std::shared_ptr<const BoxLayout> part_box(uint32_t part, const doc::Blocks& blocks, float width,
+                                            const FloatFrame& frame);
 };
 
 // A snapshot of the body flow to lay the same content out again from.

@@ -341,6 +341,8 @@ void Pass::prepare() {
     cache_.paras.clear();
     cache_.proof = proof_refresh::State{};
     cache_.sizes.clear();
+    cache_.tables.clear();
+    cache_.boxes.clear();
     cache_.format = print;
   }
   ++cache_.pass;
@@ -732,21 +734,18 @@ void Pass::headers_and_footers() {
     };
     if (const doc::Part* part = part_of(header)) {
       ShiftScope shift(ctx_, shift_for(own_, k, HfKind::header, header));
-      BoxLayout box = layout_box(ctx_, doc::StoryRef::part(*header), part->blocks, {}, w, nullptr, 0,
-                                 FloatFrame{&s, left, s.header, page.number, mode});
-      for (auto& it : box.items) it.translate(left, s.header);
-      page.header_items = std::move(box.items);
+      auto box = ctx_.part_box(*header, part->blocks, w, FloatFrame{&s, left, s.header, page.number, mode});
+      page.header_items = box->items;
+      for (auto& it : page.header_items) it.translate(left, s.header);
       page.header = header;
     }
     if (const doc::Part* part = part_of(footer)) {
       ShiftScope shift(ctx_, shift_for(own_, k, HfKind::footer, footer));
-      BoxLayout measure =
-          layout_box(ctx_, doc::StoryRef::part(*footer), part->blocks, {}, w, nullptr, 0, FloatFrame::none());
-      float top = s.pageH - s.footer - measure.height;
-      BoxLayout box = layout_box(ctx_, doc::StoryRef::part(*footer), part->blocks, {}, w, nullptr, 0,
-                                 FloatFrame{&s, left, top, page.number, mode});
-      for (auto& it : box.items) it.translate(left, top);
-      page.footer_items = std::move(box.items);
+      auto measure = ctx_.part_box(*footer, part->blocks, w, FloatFrame::none());
+      float top = s.pageH - s.footer - measure->height;
+      auto box = ctx_.part_box(*footer, part->blocks, w, FloatFrame{&s, left, top, page.number, mode});
+      page.footer_items = box->items;
+      for (auto& it : page.footer_items) it.translate(left, top);
       page.footer = footer;
     }
   }
@@ -772,11 +771,20 @@ void Pass::mirror_pages() {
 }
 
 void Pass::evict() {
+  const uint64_t now = cache_.pass;
+  // Tables no longer laid out would keep old versions of their blocks.
+  std::erase_if(cache_.tables, [&](const auto& e) { return e.second.pass != now; });
+  for (auto& [id, memo] : cache_.boxes) std::erase_if(memo.made, [&](const auto& e) { return e.second.pass != now; });
+  std::erase_if(cache_.boxes, [](const auto& e) { return e.second.made.empty(); });
   const size_t base = std::max(cache_.used, kMinEvictBase);
   if (cache_.paras.size() + cache_.sizes.size() <= kEvictFactor * base) return;
-  const uint64_t now = cache_.pass;
-  std::erase_if(cache_.paras, [&](const auto& e) { return e.second.pass != now; });
-  std::erase_if(cache_.sizes, [&](const auto& e) { return e.second.second != now; });
+  // The paragraphs of kept tables count as used.
+  std::unordered_set<Key, KeyHash> kept;
+  for (const auto& [id, memo] : cache_.tables) kept.insert(memo.keys.begin(), memo.keys.end());
+  for (const auto& [id, memo] : cache_.boxes)
+    for (const auto& [deps, made] : memo.made) kept.insert(made.keys.begin(), made.keys.end());
+  std::erase_if(cache_.paras, [&](const auto& e) { return e.second.pass != now && !kept.contains(e.first); });
+  std::erase_if(cache_.sizes, [&](const auto& e) { return e.second.second != now && !kept.contains(e.first); });
   cache_.proof.retain([&](const Key& k) { return cache_.paras.contains(k); });
 }
 

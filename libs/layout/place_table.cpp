@@ -135,8 +135,8 @@ void place_table(Ctx& ctx, PageBuilder& b, const doc::Table& t, size_t block, fl
   b.prev_para.reset();
   auto col = current_column(b);
   float width = col ? col->second : place::text_width(*b.section);
-  table::TableLayout tl =
-      table::layout_table(ctx, doc::StoryRef::body(), t, {uint32_t(std::min<size_t>(block, UINT32_MAX))}, width, 1);
+  const auto held = ctx.body_table(t, block, width);
+  const table::TableLayout& tl = *held;
   float left_off = ctx.doc->settings.compatMode < 15 ? table::first_cell_left_margin(*ctx.doc, t) : 0;
   float total = 0;
   for (const auto& r : tl.rows) total += r.height;

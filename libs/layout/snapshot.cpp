@@ -58,6 +58,7 @@ std::shared_ptr<const DocLayout> layout_snapshot(const doc::Document& doc, Layou
                                                  const LayoutOptions& options) {
   const double start = now_ms();
   policy_check(cache, options);
+  cache.proof.waiting = false;
   const bool per_page = options.view == ViewMode::print && notes_restart_per_page(doc);
   auto sections = doc.sections();
   PageCounts counts{std::vector<uint32_t>(sections.size(), 1), 1};

@@ -80,7 +80,9 @@ void refresh_key(const doc::Document& doc, LayoutCache& cache, const LayoutOptio
   e->second.generation = generation;
   e->second.dirty = false;
   auto cached = cache.paras.find(key);
-  if (cached == cache.paras.end() || !cached->second.layout) return;
+  if (cached == cache.paras.end()) return;
+  cached->second.proof_final = false;
+  if (!cached->second.layout) return;
   const auto& held = cached->second.layout;
   if (snap.issues == held->issues && snap.ambiguous == held->ambiguous) return;
   auto copy = std::make_shared<para::ParaLayout>(*held);
@@ -88,6 +90,7 @@ void refresh_key(const doc::Document& doc, LayoutCache& cache, const LayoutOptio
   copy->ambiguous = std::move(snap.ambiguous);
   std::shared_ptr<const para::ParaLayout> fresh = std::move(copy);
   cached->second.layout = fresh;
+  ++cache.proof.swaps;
   auto locs = cache.proof.locations.find(key);
   if (locs == cache.proof.locations.end() || locs->second.empty()) return;
   DocLayout* layout = owned.get();
@@ -147,9 +150,7 @@ bool is_address(std::string_view token) {
 }  // namespace
 
 void State::after_layout(const std::shared_ptr<const DocLayout>& layout, const ParaMap& paras) {
-  std::erase_if(entries, [&](const auto& e) { return !paras.contains(e.first); });
-  bool waiting = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return !e.second.complete; });
-  if (waiting && layout) {
+  if (std::exchange(waiting, false) && layout) {
     index(*layout, paras);
     return;
   }
@@ -251,6 +252,7 @@ void State::index(const DocLayout& layout, const ParaMap& paras) {
 void State::record(Key key, const doc::Paragraph& p, const std::optional<doc::CharProps>& mark, uint64_t gen,
                    bool complete) {
   bool current = gen == proof::DICTIONARY_GENERATION.load();
+  if (!(current && complete)) waiting = true;
   entries.insert_or_assign(std::move(key), Entry{p, mark, gen, current && complete, false});
 }
 

@@ -72,6 +72,11 @@ struct State {
   std::unordered_map<size_t, uint64_t> cursors;
   size_t remaining = 0;
   uint64_t generation = 0;
+  // Counts the times cached layouts were swapped for fresh marks or all
+  // entries went stale: layouts kept whole (tables) hold the old ones.
+  uint64_t swaps = 0;
+  // Whether the layout under way met an entry still waiting for answers.
+  bool waiting = false;
   // The last layout, while its locations are not indexed yet.
   std::weak_ptr<const DocLayout> unindexed;
   bool needs_index = false;

@@ -98,7 +98,12 @@ class CtxScope {
   CtxScope(const CtxScope&) = delete;
   CtxScope& operator=(const CtxScope&) = delete;
   ~CtxScope() {
+    // What the table read, and whether it showed a page count, outlive it.
+    const uint32_t reads = ctx_.reads;
+    const bool seen = ctx_.counts_seen;
     ctx_ = std::move(saved_);
+    ctx_.reads |= reads;
+    ctx_.counts_seen = ctx_.counts_seen || seen;
     ctx_.cells = std::move(cells_);
     ctx_.last_resolved = std::move(last_resolved_);
   }

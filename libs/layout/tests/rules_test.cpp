@@ -165,7 +165,8 @@ TEST(TableLayout, MergedCellsAndExactRows) {
 }
 
 // Table layout works in the pass context itself and must leave it as it
-// found it: the document it fell back to and what its cells noticed.
+// found it (the document it fell back to, counters, equation numbers), but
+// a page count shown in a cell must still reach the pass.
 TEST(TableLayout, LeavesThePassContextAsItWas) {
   Ctx ctx;
   ctx.counts_watch = true;
@@ -181,7 +182,7 @@ TEST(TableLayout, LeavesThePassContextAsItWas) {
   auto tl = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
   ASSERT_EQ(tl.rows.size(), 1u);
   EXPECT_EQ(ctx.doc, nullptr);
-  EXPECT_FALSE(ctx.counts_seen);
+  EXPECT_TRUE(ctx.counts_seen);
   EXPECT_EQ(ctx.equations, 3u);
   EXPECT_TRUE(ctx.counters.counts.empty());
 }
