@@ -115,35 +115,33 @@ bool env_flag(const Ctx& ctx) {
   return !ctx.boxes.stack.empty() || (o.view == ViewMode::plain && o.plain);
 }
 
-// What a kept layout (a body table, a header) reads from the pass whatever
-// its content; `where` tells the block or part.
-uint64_t memo_base(const Ctx& ctx, uint64_t where, float width) {
+MemoBase memo_base(const Ctx& ctx, uint64_t where, float width) {
   const LayoutOptions& o = ctx.opts();
   const doc::Settings& s = ctx.doc->settings;
-  const proof_refresh::State& proof = ctx.cache->proof;
-  Hasher h;
-  h.u64(where);
-  h.f32(width);
-  h.put(grid_key(ctx.grid));
-  h.boolean(ctx.hf_shift.first);
-  h.f32(ctx.hf_shift.first ? ctx.hf_shift.second : 0.0f);
-  h.boolean(ctx.leave_out);
-  h.boolean(env_flag(ctx));
-  h.put(o.view == ViewMode::read ? o.read_param : std::nullopt);
-  h.boolean(ctx.plain_view);
-  h.put(ctx.base_width);
-  h.u32(s.compatMode);
-  h.boolean(s.allowSpaceOfSameStyleInTable);
-  h.boolean(s.sumParagraphSpacing);
-  h.u64(ctx.cache->format);
-  h.u64(proof.swaps);
-  h.put(proof.policy);
-  h.u64(proof::DICTIONARY_GENERATION.load());
-  return h.finish();
+  MemoBase m;
+  m.where = where;
+  m.format = ctx.cache->format;
+  // A change of proofing policy marks every entry stale, which counts as a swap.
+  m.swaps = ctx.cache->proof.swaps;
+  m.generation = proof::DICTIONARY_GENERATION.load();
+  m.grid = grid_key(ctx.grid);
+  if (o.view == ViewMode::read) m.read = o.read_param;
+  m.base_width = ctx.base_width;
+  m.width = width;
+  m.hf_shift = ctx.hf_shift.first;
+  m.hf_width = ctx.hf_shift.first ? ctx.hf_shift.second : 0.0f;
+  m.compat = s.compatMode;
+  m.leave_out = ctx.leave_out;
+  m.env = env_flag(ctx);
+  m.plain_view = ctx.plain_view;
+  m.same_style_space = s.allowSpaceOfSameStyleInTable;
+  m.sum_spacing = s.sumParagraphSpacing;
+  return m;
 }
 
 // What it read depending on its content (Reads).
 uint64_t memo_deps(const Ctx& ctx, uint32_t reads) {
+  if (!(reads & (kReadsPage | kReadsNotes | kReadsDocFields))) return 0;
   const FieldCtx& f = ctx.fields;
   Hasher h;
   if (reads & kReadsPage) {
@@ -304,7 +302,7 @@ std::shared_ptr<const table::TableLayout> Ctx::body_table(const doc::Table& t, s
   if (!cache || !doc || block >= doc->body.size() || doc->body[block]->table() != &t) return lay();
   const doc::BlockRef& ref = doc->body[block];
   const doc::Block* id = &*ref;
-  const uint64_t base = memo_base(*this, block, width);
+  const MemoBase base = memo_base(*this, block, width);
   if (auto it = cache->tables.find(id); it != cache->tables.end()) {
     TableMemo& m = it->second;
     if (m.block.ptr_eq(ref) && m.base == base && m.deps == memo_deps(*this, m.reads)) {
@@ -353,9 +351,10 @@ std::shared_ptr<const BoxLayout> Ctx::part_box(uint32_t part, const doc::Blocks&
       if (!kept[i].ptr_eq(blocks[i])) return false;
     return true;
   };
-  const uint64_t id = memo_base(*this, uint64_t(part) | uint64_t(1) << 32, width);
+  const MemoBase base = memo_base(*this, uint64_t(part) | uint64_t(1) << 32, width);
+  const uint64_t id = base.hash();
   auto it = cache->boxes.find(id);
-  if (it != cache->boxes.end() && !same_blocks(it->second.blocks)) {
+  if (it != cache->boxes.end() && (!(it->second.base == base) || !same_blocks(it->second.blocks))) {
     cache->boxes.erase(it);
     it = cache->boxes.end();
   }
@@ -381,6 +380,7 @@ std::shared_ptr<const BoxLayout> Ctx::part_box(uint32_t part, const doc::Blocks&
   if ((got & kUnkept) || waiting || cache->proof.swaps != swaps) return out;
   BoxMemo& m = cache->boxes[id];
   if (m.blocks.empty() || m.reads != got) {
+    m.base = base;
     m.blocks = blocks;
     m.reads = got;
     m.made.clear();

@@ -1,5 +1,7 @@
 #include "layout/key.h"
 
+#include "layout/model.h"
+
 #include <bit>
 #include <random>
 
@@ -76,5 +78,16 @@ uint64_t Key::map_hash() const {
 }
 
 size_t KeyHash::operator()(const Key& k) const { return size_t(mix(mix(k0, k.map_hash()), k1)); }
+
+uint64_t MemoBase::hash() const {
+  uint64_t h = mix(mix(mix(where, format), swaps), generation);
+  for (uint32_t g : grid) h = mix(h, g);
+  h = mix(h, read ? uint64_t(*read) + 1 : 0);
+  h = mix(h, base_width ? uint64_t(bits(*base_width)) + 1 : 0);
+  h = mix(h, uint64_t(bits(width)) << 32 | bits(hf_width));
+  h = mix(h, uint64_t(compat) << 8 | uint64_t(hf_shift) | uint64_t(leave_out) << 1 | uint64_t(env) << 2 |
+                 uint64_t(plain_view) << 3 | uint64_t(same_style_space) << 4 | uint64_t(sum_spacing) << 5);
+  return h;
+}
 
 }  // namespace folimo::layout

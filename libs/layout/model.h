@@ -4,6 +4,7 @@
 // snapshot the pass can lay content out again from. The finished layout's
 // types are in placed.h; the cache key and fingerprints in key.h.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,11 +74,37 @@ enum Reads : uint32_t {
   kReadsObjects = 64,    // drawn objects and frames
 };
 
+// What a kept layout (a body table, a header) reads from the pass whatever
+// its content; `where` tells the block or part.
+struct MemoBase {
+  uint64_t where = 0;
+  uint64_t format = 0;
+  uint64_t swaps = 0;
+  uint64_t generation = 0;
+  std::array<uint32_t, 6> grid{};
+  std::optional<uint32_t> read;
+  std::optional<float> base_width;
+  float width = 0;
+  float hf_width = 0;
+  uint32_t compat = 0;
+  bool hf_shift = false;
+  bool leave_out = false;
+  bool env = false;
+  bool plain_view = false;
+  bool same_style_space = false;
+  bool sum_spacing = false;
+
+  bool operator==(const MemoBase&) const = default;
+  // A hash for the memo maps.
+  uint64_t hash() const;
+};
+
 // A body table's layout kept across passes: its content is the block held
-// here, and `base` and `deps` fingerprint what it read from the context.
+// here, `base` is what it read whatever its content and `deps` fingerprints
+// what its content made it read (Reads).
 struct TableMemo {
   doc::BlockRef block;
-  uint64_t base = 0;
+  MemoBase base;
   uint32_t reads = 0;
   uint64_t deps = 0;
   bool counts_seen = false;
@@ -95,6 +122,7 @@ struct BoxMemo {
     std::vector<Key> keys;
     uint64_t pass = 0;
   };
+  MemoBase base;
   doc::Blocks blocks;
   uint32_t reads = 0;
   std::unordered_map<uint64_t, Made> made;
@@ -116,6 +144,9 @@ struct LayoutCache {
   std::unordered_map<const doc::Block*, TableMemo> tables;
   // Header and footer layouts by (part, width, context).
   std::unordered_map<uint64_t, BoxMemo> boxes;
+  // Body paragraphs' resolved formatting by revision stamp, and the pass
+  // that last used it.
+  std::unordered_map<uint64_t, std::pair<doc::ResolvedPara, uint64_t>> resolved;
   uint64_t format = 0;
   uint64_t hits = 0;
   uint64_t misses = 0;

@@ -343,6 +343,7 @@ void Pass::prepare() {
     cache_.sizes.clear();
     cache_.tables.clear();
     cache_.boxes.clear();
+    cache_.resolved.clear();
     cache_.format = print;
   }
   ++cache_.pass;
@@ -776,6 +777,7 @@ void Pass::evict() {
   std::erase_if(cache_.tables, [&](const auto& e) { return e.second.pass != now; });
   for (auto& [id, memo] : cache_.boxes) std::erase_if(memo.made, [&](const auto& e) { return e.second.pass != now; });
   std::erase_if(cache_.boxes, [](const auto& e) { return e.second.made.empty(); });
+  std::erase_if(cache_.resolved, [&](const auto& e) { return e.second.second != now; });
   const size_t base = std::max(cache_.used, kMinEvictBase);
   if (cache_.paras.size() + cache_.sizes.size() <= kEvictFactor * base) return;
   // The paragraphs of kept tables count as used.

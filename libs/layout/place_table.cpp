@@ -195,11 +195,13 @@ void place_table(Ctx& ctx, PageBuilder& b, const doc::Table& t, size_t block, fl
     };
     const doc::RowProps* props = r < t.rows.size() ? &t.rows[r].props : nullptr;
     bool breaks = may_break(r);
-    table::RowLayout piece = tl.rows[r];
+    // The row as laid out until it splits; then its rest.
+    std::optional<table::RowLayout> rest;
+    const table::RowLayout* piece = &tl.rows[r];
     bool first_piece = true, moved = false;
     for (size_t moves = 0;; ++moves) {
-      if (b.y + piece.height <= b.bottom + kTol || moves >= kMaxRowMoves) {
-        place(piece, true);
+      if (b.y + piece->height <= b.bottom + kTol || moves >= kMaxRowMoves) {
+        place(*piece, true);
         break;
       }
       bool try_split = breaks;
@@ -207,15 +209,16 @@ void place_table(Ctx& ctx, PageBuilder& b, const doc::Table& t, size_t block, fl
           *props->height > b.bottom - b.y + kTol)
         try_split = *props->height > b.bottom - body_top + kTol;
       if (try_split)
-        if (auto parts = table::split_row(piece, b.bottom - b.y)) {
+        if (auto parts = table::split_row(*piece, b.bottom - b.y)) {
           place(parts->first, true);
-          piece = std::move(parts->second);
+          rest = std::move(parts->second);
+          piece = &*rest;
           first_piece = false;
           move_on();
           continue;
         }
       if (moved || std::abs(b.y - b.top) <= kTol) {
-        place(piece, true);
+        place(*piece, true);
         break;
       }
       move_on();
