@@ -64,12 +64,12 @@ const layout::DocLayout& dense_page() {
         l.l1 = pl->lines.size();
         l.x = x;
         l.y = y;
-        out.index[{l.story, l.path}].emplace_back(0, page.items.size());
         page.items.push_back(layout::Placed{l});
         y += pl->height + 2;
       }
     }
     out.pages.push_back(std::move(page));
+    out.index.build(out.pages);
     return out;
   }();
   return dl;

@@ -177,9 +177,7 @@ const LineHit* extreme(const std::vector<const LineHit*>& lines, bool up) {
 std::vector<Piece> pieces(const DocLayout& dl, doc::StoryRef story, const doc::Path& path, size_t hint) {
   std::vector<Piece> out;
   if (story.is_body()) {
-    auto it = dl.index.find({story, path});
-    if (it == dl.index.end()) return out;
-    for (auto [page, item] : it->second) {
+    for (auto [page, item] : dl.lines_of(story, path)) {
       if (page >= dl.pages.size() || item >= dl.pages[page].items.size()) continue;
       if (const auto* l = std::get_if<Lines>(&dl.pages[page].items[item].v)) out.emplace_back(page, l);
     }

@@ -793,11 +793,7 @@ void Pass::evict() {
 DocLayout Pass::result() {
   DocLayout out;
   out.pages = std::move(b_.pages);
-  for (size_t p = 0; p < out.pages.size(); ++p) {
-    const auto& items = out.pages[p].items;
-    for (size_t i = 0; i < items.size(); ++i)
-      if (const auto* l = std::get_if<Lines>(&items[i].v)) out.index[{l->story, l->path}].emplace_back(p, i);
-  }
+  out.index.build(out.pages);
   const ViewMode view = ctx_.opts().view;
   if (ctx_.opts().balloons && view != ViewMode::outline && view != ViewMode::plain) display::balloons::add(ctx_, out);
   return out;

@@ -159,11 +159,32 @@ struct Page {
   uint8_t header_kind = 0;
 };
 
+// Where the paragraphs' lines are among the pages' `items`: the (page, item)
+// of every Lines item, ordered by (story, paragraph path, page, item). It
+// points at the items rather than copying their paths; build it again when
+// the pages change.
+class LinesIndex {
+ public:
+  void build(const std::vector<Page>& pages);
+  // The (page, item) of each Lines item of a paragraph, in page order;
+  // entries the pages no longer hold are skipped.
+  std::vector<std::pair<size_t, size_t>> find(const std::vector<Page>& pages, const doc::StoryRef& story,
+                                              const doc::Path& path) const;
+  size_t size() const { return at_.size(); }
+
+ private:
+  std::vector<std::pair<uint32_t, uint32_t>> at_;
+};
+
 struct DocLayout {
   std::vector<Page> pages;
-  // (story, paragraph path) -> (page, item) of every Lines item in `items`.
-  std::map<std::pair<doc::StoryRef, doc::Path>, std::vector<std::pair<size_t, size_t>>> index;
+  LinesIndex index;
   double ms = 0;
+
+  // The (page, item) of each Lines item of a paragraph, in page order.
+  std::vector<std::pair<size_t, size_t>> lines_of(const doc::StoryRef& story, const doc::Path& path) const {
+    return index.find(pages, story, path);
+  }
 };
 
 }  // namespace folimo::layout

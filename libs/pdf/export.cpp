@@ -53,9 +53,7 @@ std::vector<HeadingEntry> collect_headings(const doc::Document& doc, const layou
 // The destination of an internal link to a bookmark; none when it is not on an exported page.
 std::optional<writer::Destination> bookmark_destination(Exporter& ex, const doc::Pos& pos) {
   const auto& layout = *ex.doc_layout;
-  auto it = layout.index.find({pos.story, pos.path});
-  const std::vector<std::pair<size_t, size_t>> none;
-  const auto& placements = it == layout.index.end() ? none : it->second;
+  const auto placements = layout.lines_of(pos.story, pos.path);
   // The caret's page first: the line x of the paragraph there, the caret's top.
   if (auto caret = layout::hit::caret_on(layout, pos, 0)) {
     auto out = ex.page_map.find(static_cast<uint32_t>(caret->page));

@@ -232,8 +232,12 @@ TEST(CaretPage, BodyParagraphSplitAcrossPages) {
   auto bounds = line_bounds(dl, Pos::body(0, text.size()), 0);
   ASSERT_TRUE(bounds);
   EXPECT_EQ(bounds->second, Pos::body(0, text.size()));
-  // A dangling index entry is skipped.
-  dl.index[{StoryRef::body(), Path{0}}].emplace_back(5, 0);
+  // Entries for items the pages no longer hold are skipped.
+  dl.pages.push_back(lt::page());
+  dl.pages[2].items = {lt::lines(pl, Path{0}, 72, 72, StoryRef::body(), 3)};
+  lt::index(dl);
+  EXPECT_EQ(pieces(dl, StoryRef::body(), Path{0}, 0).size(), 3u);
+  dl.pages.pop_back();
   EXPECT_EQ(pieces(dl, StoryRef::body(), Path{0}, 0).size(), 2u);
 }
 

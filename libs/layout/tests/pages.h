@@ -66,12 +66,6 @@ inline folimo::layout::Page page() {
 }
 
 // Fills the body index from the pages' item lists.
-inline void index(folimo::layout::DocLayout& dl) {
-  dl.index.clear();
-  for (size_t pg = 0; pg < dl.pages.size(); ++pg)
-    for (size_t i = 0; i < dl.pages[pg].items.size(); ++i)
-      if (const auto* l = std::get_if<folimo::layout::Lines>(&dl.pages[pg].items[i].v); l && l->story.is_body())
-        dl.index[{l->story, l->path}].emplace_back(pg, i);
-}
+inline void index(folimo::layout::DocLayout& dl) { dl.index.build(dl.pages); }
 
 }  // namespace layout_test

@@ -89,8 +89,7 @@ struct Fixture {
     layout::Page p1 = p0;
     p1.items = {lines(1, 72, 72, 1), lines(2, 72, 100), lines(3, 72, 130)};
     layout.pages = {p0, p1};
-    layout.index[{doc::StoryRef::body(), doc::Path::top(0)}] = {{0, 0}};
-    layout.index[{doc::StoryRef::body(), doc::Path::top(1)}] = {{0, 1}, {1, 0}};
+    layout.index.build(layout.pages);
     options.tagged = true;
     options.compress = true;
   }
