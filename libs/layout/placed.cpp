@@ -1,6 +1,7 @@
 #include "layout/placed.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace folimo::layout {
@@ -16,16 +17,41 @@ const Lines* lines_at(const std::vector<Page>& pages, std::pair<uint32_t, uint32
 
 void LinesIndex::build(const std::vector<Page>& pages) {
   at_.clear();
+  // Per story in page order, which is mostly path order already: notes and
+  // text boxes interleave with the body on every page.
+  using At = std::pair<uint32_t, uint32_t>;
+  std::vector<std::pair<doc::StoryRef, std::vector<At>>> stories;
+  size_t last = 0;
   for (size_t p = 0; p < pages.size(); ++p)
     for (size_t i = 0; i < pages[p].items.size(); ++i)
-      if (std::holds_alternative<Lines>(pages[p].items[i].v)) at_.emplace_back(uint32_t(p), uint32_t(i));
-  auto before = [&](std::pair<uint32_t, uint32_t> a, std::pair<uint32_t, uint32_t> b) {
+      if (const auto* l = std::get_if<Lines>(&pages[p].items[i].v)) {
+        if (last >= stories.size() || stories[last].first != l->story) {
+          auto s = std::find_if(stories.begin(), stories.end(), [&](const auto& e) { return e.first == l->story; });
+          if (s == stories.end()) s = stories.insert(stories.end(), {l->story, {}});
+          last = size_t(s - stories.begin());
+        }
+        stories[last].second.emplace_back(uint32_t(p), uint32_t(i));
+      }
+  std::sort(stories.begin(), stories.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto before = [&](At a, At b) {
     const Lines* x = lines_at(pages, a);
     const Lines* y = lines_at(pages, b);
-    return std::tie(x->story, x->path, a) < std::tie(y->story, y->path, b);
+    return std::tie(x->path, a) < std::tie(y->path, b);
   };
-  // Pages hold most paragraphs in order already.
-  if (!std::is_sorted(at_.begin(), at_.end(), before)) std::sort(at_.begin(), at_.end(), before);
+  std::vector<At> in_order, rest;
+  for (auto& [story, at] : stories) {
+    // Entries behind the running greatest (repeated header rows, say) are
+    // sorted apart and merged back.
+    in_order.clear();
+    rest.clear();
+    for (At a : at)
+      if (in_order.empty() || !before(a, in_order.back()))
+        in_order.push_back(a);
+      else
+        rest.push_back(a);
+    std::sort(rest.begin(), rest.end(), before);
+    std::merge(in_order.begin(), in_order.end(), rest.begin(), rest.end(), std::back_inserter(at_), before);
+  }
 }
 
 std::vector<std::pair<size_t, size_t>> LinesIndex::find(const std::vector<Page>& pages, const doc::StoryRef& story,
