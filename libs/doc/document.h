@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/shared.h"
+#include "base/small_vec.h"
 #include "doc/error.h"
 #include "doc/math.h"
 #include "doc/numbering.h"
@@ -162,11 +163,12 @@ using Bytes = std::vector<uint8_t>;
 
 // Indices to a block of a story: [i] or [i, row, cell, j, ...].
 struct Path {
-  std::vector<uint32_t> ix;
+  // Most addresses are a block or a paragraph of a cell: kept in place.
+  base::SmallVec<uint32_t, 4> ix;
 
   Path() = default;
   Path(std::initializer_list<uint32_t> l) : ix(l) {}
-  explicit Path(std::vector<uint32_t> v) : ix(std::move(v)) {}
+  explicit Path(const std::vector<uint32_t>& v) : ix(v) {}
   static Path top(uint32_t i) { return Path{i}; }
   // (table path, row, cell) for paths of four or more elements.
   std::optional<std::tuple<Path, size_t, size_t>> cell() const;

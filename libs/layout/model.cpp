@@ -16,10 +16,12 @@ doc::ResolvedPara Ctx::resolve_para(const doc::ParaProps& props, const doc::Para
 
 const doc::ResolvedPara& Ctx::resolve_body_para(const doc::Paragraph& p) {
   if (cache) {
+    if (last_kept.first == &p) return *last_kept.second;
     // Stamps change with the paragraph; style changes empty the cache.
     auto [it, fresh] = cache->resolved.try_emplace(p.stamp);
     if (fresh) it->second.first = resolve_para(p.props, nullptr);
     it->second.second = cache->pass;
+    last_kept = {&p, &it->second.first};
     return it->second.first;
   }
   if (last_resolved.first != &p) last_resolved = {&p, resolve_para(p.props, nullptr)};

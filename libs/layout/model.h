@@ -185,6 +185,8 @@ struct Ctx {
   // Resolves styles through an index during a pass; none: the sheet itself.
   const doc::StyleResolver* resolver = nullptr;
   std::pair<const doc::Paragraph*, doc::ResolvedPara> last_resolved{nullptr, {}};
+  // The last one kept in the cache, for the same reason.
+  std::pair<const doc::Paragraph*, const doc::ResolvedPara*> last_kept{nullptr, nullptr};
   // Table layout: plain view, and the base of percentage widths.
   bool plain_view = false;
   std::optional<float> base_width;

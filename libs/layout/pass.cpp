@@ -361,10 +361,15 @@ void Pass::prepare() {
   sections_ = doc_.sections();
   // Note numbers and the endnote order.
   NoteNumbering numbering(doc_, sections_, &note_pages_, o_.remove_deletions);
-  for (size_t i = 0; i < doc_.body.size(); ++i)
-    doc::edit::each_para(*doc_.body[i], [&](const doc::Paragraph& p) {
+  for (size_t i = 0; i < doc_.body.size(); ++i) {
+    auto visit = [&](const doc::Paragraph& p) {
       for (size_t k = 0; k < p.objects.size(); ++k) numbering.visit(i, p, k);
-    });
+    };
+    if (const doc::Paragraph* p = doc_.body[i]->para())
+      visit(*p);
+    else
+      doc::edit::each_para(*doc_.body[i], visit);
+  }
   auto notes = std::make_shared<const fields::NoteNums>(numbering.numbers());
   std::vector<std::tuple<uint32_t, uint32_t, doc::NumFormat>> sorted;
   for (const auto& [part, n] : *notes) sorted.emplace_back(part, n.number, n.format);

@@ -33,24 +33,28 @@ void LinesIndex::build(const std::vector<Page>& pages) {
         stories[last].second.emplace_back(uint32_t(p), uint32_t(i));
       }
   std::sort(stories.begin(), stories.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  auto before = [&](At a, At b) {
-    const Lines* x = lines_at(pages, a);
-    const Lines* y = lines_at(pages, b);
-    return std::tie(x->path, a) < std::tie(y->path, b);
+  // Entries with their paths, so that comparing them reads no item again.
+  using Entry = std::pair<const doc::Path*, At>;
+  auto before = [](const Entry& a, const Entry& b) {
+    return std::tie(*a.first, a.second) < std::tie(*b.first, b.second);
   };
-  std::vector<At> in_order, rest;
+  std::vector<Entry> in_order, rest, merged;
   for (auto& [story, at] : stories) {
     // Entries behind the running greatest (repeated header rows, say) are
     // sorted apart and merged back.
     in_order.clear();
     rest.clear();
-    for (At a : at)
-      if (in_order.empty() || !before(a, in_order.back()))
-        in_order.push_back(a);
+    for (At a : at) {
+      Entry e{&lines_at(pages, a)->path, a};
+      if (in_order.empty() || !before(e, in_order.back()))
+        in_order.push_back(e);
       else
-        rest.push_back(a);
+        rest.push_back(e);
+    }
     std::sort(rest.begin(), rest.end(), before);
-    std::merge(in_order.begin(), in_order.end(), rest.begin(), rest.end(), std::back_inserter(at_), before);
+    merged.clear();
+    std::merge(in_order.begin(), in_order.end(), rest.begin(), rest.end(), std::back_inserter(merged), before);
+    for (const Entry& e : merged) at_.push_back(e.second);
   }
 }
 

@@ -78,8 +78,13 @@ struct Codec<doc::StoryRef> {
 // A path is its indices; any list of u32 is read, its use checks it.
 template <>
 struct Codec<doc::Path> {
-  static void write(Writer& w, const doc::Path& p) { Codec<std::vector<uint32_t>>::write(w, p.ix); }
-  static bool read(Reader& r, doc::Path& p) { return Codec<std::vector<uint32_t>>::read(r, p.ix); }
+  static void write(Writer& w, const doc::Path& p) { Codec<std::vector<uint32_t>>::write(w, p.ix.to_vector()); }
+  static bool read(Reader& r, doc::Path& p) {
+    std::vector<uint32_t> ix;
+    if (!Codec<std::vector<uint32_t>>::read(r, ix)) return false;
+    p.ix = base::SmallVec<uint32_t, 4>(ix);
+    return true;
+  }
 };
 
 }  // namespace folimo::json
