@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <tuple>
 
 namespace folimo::layout {
@@ -20,19 +21,18 @@ void LinesIndex::build(const std::vector<Page>& pages) {
   // Per story in page order, which is mostly path order already: notes and
   // text boxes interleave with the body on every page.
   using At = std::pair<uint32_t, uint32_t>;
-  std::vector<std::pair<doc::StoryRef, std::vector<At>>> stories;
-  size_t last = 0;
+  std::map<doc::StoryRef, std::vector<At>> stories;
+  std::vector<At>* last = nullptr;
+  doc::StoryRef last_story;
   for (size_t p = 0; p < pages.size(); ++p)
     for (size_t i = 0; i < pages[p].items.size(); ++i)
       if (const auto* l = std::get_if<Lines>(&pages[p].items[i].v)) {
-        if (last >= stories.size() || stories[last].first != l->story) {
-          auto s = std::find_if(stories.begin(), stories.end(), [&](const auto& e) { return e.first == l->story; });
-          if (s == stories.end()) s = stories.insert(stories.end(), {l->story, {}});
-          last = size_t(s - stories.begin());
+        if (!last || last_story != l->story) {
+          last = &stories[l->story];
+          last_story = l->story;
         }
-        stories[last].second.emplace_back(uint32_t(p), uint32_t(i));
+        last->emplace_back(uint32_t(p), uint32_t(i));
       }
-  std::sort(stories.begin(), stories.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // Entries with their paths, so that comparing them reads no item again.
   using Entry = std::pair<const doc::Path*, At>;
   auto before = [](const Entry& a, const Entry& b) {
