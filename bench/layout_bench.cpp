@@ -2,8 +2,9 @@
 // (each under 10 ms), caret and selection queries on a right-to-left line,
 // and text beside three contours. Page layout: a 300-page document of Arabic
 // and English with tables, footnotes, headers and footers laid out cold
-// (under 1 s) and again after a one-character edit (under 16 ms), a
-// 5,000-row table, and a two-column section balanced above a continuous one.
+// (under 1 s) and again after a one-character edit (under 16 ms) or a new
+// paragraph, a 5,000-row table, and a two-column section balanced above a
+// continuous one.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -196,6 +197,25 @@ void BM_RelayoutAfterOneCharacter(benchmark::State& state) {
   state.counters["paras"] = double(cache.paras.size());
 }
 
+// Enter pressed and taken back: every block after it moves by one.
+void BM_RelayoutAfterNewParagraph(benchmark::State& state) {
+  doc::Document d = long_doc();
+  layout::LayoutCache cache;
+  layout::layout_snapshot(d, cache, {});
+  size_t i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (i++ % 2 == 0)
+      d.body.insert(d.body.begin() + 1000, doc::para_block(doc::Paragraph::with_text("", body_chars())));
+    else
+      d.body.erase(d.body.begin() + 1000);
+    cache.hits = cache.misses = 0;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(layout::layout_snapshot(d, cache, {}));
+  }
+  state.counters["misses"] = double(cache.misses);
+}
+
 void BM_Table5000Rows(benchmark::State& state) {
   doc::Document d = document();
   d.body = {doc::BlockRef::make(doc::Block{table_of(5000, 0)}), doc::para_block(doc::Paragraph())};
@@ -224,6 +244,7 @@ void BM_BalancedColumns(benchmark::State& state) {
 
 BENCHMARK(BM_ColdLayout300Pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RelayoutAfterOneCharacter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayoutAfterNewParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table5000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalancedColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LatinParagraph)->Unit(benchmark::kMillisecond);

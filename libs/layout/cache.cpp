@@ -153,6 +153,28 @@ uint64_t memo_deps(const Ctx& ctx, uint32_t reads) {
   return h.finish();
 }
 
+// Points the body paths of items laid out for block `from` at block `to`.
+void move_paths(std::vector<Placed>& items, uint32_t from, uint32_t to) {
+  auto fix = [&](const doc::StoryRef& story, doc::Path& path) {
+    if (story.is_body() && !path.ix.empty() && path.ix[0] == from) path.ix[0] = to;
+  };
+  for (auto& item : items)
+    std::visit(
+        [&](auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, Clip>)
+            move_paths(x.items, from, to);
+          else if constexpr (std::is_same_v<T, Cell>)
+            fix(x.story, x.table);
+          else if constexpr (requires {
+                               x.story;
+                               x.path;
+                             })
+            fix(x.story, x.path);
+        },
+        item.v);
+}
+
 // Reads that make a layout depend on where it falls in the flow.
 constexpr uint32_t kUnkept = kReadsStyleref | kReadsEquations | kReadsLabels | kReadsObjects;
 
@@ -305,7 +327,18 @@ std::shared_ptr<const table::TableLayout> Ctx::body_table(const doc::Table& t, s
   const MemoBase base = memo_base(*this, block, width);
   if (auto it = cache->tables.find(id); it != cache->tables.end()) {
     TableMemo& m = it->second;
-    if (m.block.ptr_eq(ref) && m.base == base && m.deps == memo_deps(*this, m.reads)) {
+    // A table that only moved to another block index is kept: its items
+    // take the new index.
+    MemoBase here = base;
+    here.where = m.base.where;
+    if (m.block.ptr_eq(ref) && m.base == here && m.deps == memo_deps(*this, m.reads)) {
+      if (m.base.where != block) {
+        auto moved = std::make_shared<table::TableLayout>(*m.layout);
+        for (auto& row : moved->rows)
+          move_paths(row.items, uint32_t(std::min<uint64_t>(m.base.where, UINT32_MAX)), path[0]);
+        m.layout = std::move(moved);
+        m.base.where = block;
+      }
       ++cache->hits;
       if (m.pass != cache->pass) cache->used += m.keys.size();
       cache->use(m.pass);
