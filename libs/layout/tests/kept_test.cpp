@@ -100,6 +100,22 @@ TEST(KeptLayouts, TablesFollowTheirContentAndPlace) {
   EXPECT_EQ(shown(*pl), "2");
 }
 
+// A table that only moves to another block index keeps its layout, and its
+// items take the new index.
+TEST(KeptLayouts, MovedTablesPointAtTheirNewIndex) {
+  doc::Document d = with_table("TITLE");
+  LayoutCache cache;
+  auto l = layout_snapshot(d, cache, {});
+  ASSERT_TRUE(cell_para(*l, 1, 1).second);
+  for (uint32_t at : {2u, 3u}) {
+    d.body.insert(d.body.begin(), doc::para_block(layout_test::para("new")));
+    l = layout_snapshot(d, cache, {});
+    EXPECT_FALSE(cell_para(*l, at - 1, 1).second) << at;
+    ASSERT_TRUE(cell_para(*l, at, 1).second) << at;
+    EXPECT_EQ(cell_para(*l, at, 1).first, 0u);
+  }
+}
+
 TEST(KeptLayouts, PageCountsInTablesLayTheDocumentOutAgain) {
   doc::Document d = with_table("NUMPAGES");
   LayoutCache cache;
