@@ -175,19 +175,17 @@ void BM_ColdLayout300Pages(benchmark::State& state) {
   state.counters["pages"] = double(pages);
 }
 
-void BM_RelayoutAfterOneCharacter(benchmark::State& state) {
+// Relayouts of the long document after `edit(document, n)`, the nth edit,
+// which is not timed.
+template <class Edit>
+void relayout(benchmark::State& state, Edit edit) {
   doc::Document d = long_doc();
   layout::LayoutCache cache;
   layout::layout_snapshot(d, cache, {});
   size_t i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // Type a character, then take it back: the text stays the same length.
-    doc::Paragraph& p = *doc::block_mut(d.body[1000]).para();
-    if (i++ % 2 == 0)
-      (void)p.insert_text(0, "x", body_chars());
-    else
-      (void)p.delete_(0, 1);
+    edit(d, i++);
     cache.hits = cache.misses = 0;
     state.ResumeTiming();
     benchmark::DoNotOptimize(layout::layout_snapshot(d, cache, {}));
@@ -197,23 +195,25 @@ void BM_RelayoutAfterOneCharacter(benchmark::State& state) {
   state.counters["paras"] = double(cache.paras.size());
 }
 
+// Type a character, then take it back: the text stays the same length.
+void BM_RelayoutAfterOneCharacter(benchmark::State& state) {
+  relayout(state, [](doc::Document& d, size_t i) {
+    doc::Paragraph& p = *doc::block_mut(d.body[1000]).para();
+    if (i % 2 == 0)
+      (void)p.insert_text(0, "x", body_chars());
+    else
+      (void)p.delete_(0, 1);
+  });
+}
+
 // Enter pressed and taken back: every block after it moves by one.
 void BM_RelayoutAfterNewParagraph(benchmark::State& state) {
-  doc::Document d = long_doc();
-  layout::LayoutCache cache;
-  layout::layout_snapshot(d, cache, {});
-  size_t i = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (i++ % 2 == 0)
+  relayout(state, [](doc::Document& d, size_t i) {
+    if (i % 2 == 0)
       d.body.insert(d.body.begin() + 1000, doc::para_block(doc::Paragraph::with_text("", body_chars())));
     else
       d.body.erase(d.body.begin() + 1000);
-    cache.hits = cache.misses = 0;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(layout::layout_snapshot(d, cache, {}));
-  }
-  state.counters["misses"] = double(cache.misses);
+  });
 }
 
 void BM_Table5000Rows(benchmark::State& state) {

@@ -315,6 +315,48 @@ std::shared_ptr<const para::ParaLayout> Ctx::para_labelled(const doc::Paragraph&
   return out;
 }
 
+namespace {
+
+// A layout made while recording what it read from the context and the
+// keys it used; `keep` is false when it must not outlive the pass.
+template <class T>
+struct Recorded {
+  std::shared_ptr<const T> layout;
+  std::vector<Key> keys;
+  uint32_t reads = 0;
+  bool counts_seen = false;
+  bool keep = false;
+};
+
+template <class T, class F>
+Recorded<T> record(Ctx& ctx, F lay) {
+  Recorded<T> r;
+  const uint32_t outer_reads = std::exchange(ctx.reads, 0);
+  const bool outer_seen = std::exchange(ctx.counts_seen, false);
+  const bool outer_waiting = std::exchange(ctx.cache->proof.waiting, false);
+  std::vector<Key>* outer_recording = std::exchange(ctx.recording, &r.keys);
+  const uint64_t swaps = ctx.cache->proof.swaps;
+  r.layout = lay();
+  ctx.recording = outer_recording;
+  r.reads = std::exchange(ctx.reads, outer_reads | ctx.reads);
+  r.counts_seen = std::exchange(ctx.counts_seen, outer_seen || ctx.counts_seen);
+  const bool waiting = std::exchange(ctx.cache->proof.waiting, outer_waiting || ctx.cache->proof.waiting);
+  // Layouts that depend on their place in the flow, or hold proofing marks
+  // that may still change, are not kept.
+  r.keep = !(r.reads & kUnkept) && !waiting && ctx.cache->proof.swaps == swaps;
+  return r;
+}
+
+// Counts a kept layout as used by this pass, with what it read.
+void reuse(Ctx& ctx, uint64_t& pass, size_t keys, uint32_t reads) {
+  ++ctx.cache->hits;
+  if (pass != ctx.cache->pass) ctx.cache->used += keys;
+  ctx.cache->use(pass);
+  ctx.reads |= reads;
+}
+
+}  // namespace
+
 std::shared_ptr<const table::TableLayout> Ctx::body_table(const doc::Table& t, size_t block, float width) {
   const std::vector<uint32_t> path{uint32_t(std::min<size_t>(block, UINT32_MAX))};
   auto lay = [&] {
@@ -339,36 +381,20 @@ std::shared_ptr<const table::TableLayout> Ctx::body_table(const doc::Table& t, s
         m.layout = std::move(moved);
         m.base.where = block;
       }
-      ++cache->hits;
-      if (m.pass != cache->pass) cache->used += m.keys.size();
-      cache->use(m.pass);
-      reads |= m.reads;
+      reuse(*this, m.pass, m.keys.size(), m.reads);
       if (m.counts_seen && counts_watch) counts_seen = true;
       return m.layout;
     }
   }
-  // Lay it out afresh, recording what it reads and the keys it uses.
-  const uint32_t outer_reads = std::exchange(reads, 0);
-  const bool outer_seen = std::exchange(counts_seen, false);
-  const bool outer_waiting = std::exchange(cache->proof.waiting, false);
-  std::vector<Key> keys;
-  std::vector<Key>* outer_recording = std::exchange(recording, &keys);
-  const uint64_t swaps = cache->proof.swaps;
-  auto out = lay();
-  recording = outer_recording;
-  const uint32_t got = std::exchange(reads, outer_reads | reads);
-  const bool seen = std::exchange(counts_seen, outer_seen || counts_seen);
-  const bool waiting = std::exchange(cache->proof.waiting, outer_waiting || cache->proof.waiting);
-  // Layouts that depend on their place in the flow, or hold proofing marks
-  // that may still change, are not kept.
-  if ((got & kUnkept) || waiting || cache->proof.swaps != swaps) {
+  auto r = record<table::TableLayout>(*this, lay);
+  if (!r.keep) {
     cache->tables.erase(id);
-    return out;
+    return r.layout;
   }
-  TableMemo m{ref, base, got, memo_deps(*this, got), seen, out, std::move(keys), 0};
+  TableMemo m{ref, base, r.reads, memo_deps(*this, r.reads), r.counts_seen, r.layout, std::move(r.keys), 0};
   cache->use(m.pass);
   cache->tables.insert_or_assign(id, std::move(m));
-  return out;
+  return r.layout;
 }
 
 std::shared_ptr<const BoxLayout> Ctx::part_box(uint32_t part, const doc::Blocks& blocks, float width,
@@ -394,35 +420,24 @@ std::shared_ptr<const BoxLayout> Ctx::part_box(uint32_t part, const doc::Blocks&
   if (it != cache->boxes.end()) {
     BoxMemo& m = it->second;
     if (auto made = m.made.find(memo_deps(*this, m.reads)); made != m.made.end()) {
-      ++cache->hits;
-      if (made->second.pass != cache->pass) cache->used += made->second.keys.size();
-      cache->use(made->second.pass);
-      reads |= m.reads;
+      reuse(*this, made->second.pass, made->second.keys.size(), m.reads);
       return made->second.layout;
     }
   }
-  const uint32_t outer_reads = std::exchange(reads, 0);
-  const bool outer_waiting = std::exchange(cache->proof.waiting, false);
-  std::vector<Key> keys;
-  std::vector<Key>* outer_recording = std::exchange(recording, &keys);
-  const uint64_t swaps = cache->proof.swaps;
-  auto out = lay();
-  recording = outer_recording;
-  const uint32_t got = std::exchange(reads, outer_reads | reads);
-  const bool waiting = std::exchange(cache->proof.waiting, outer_waiting || cache->proof.waiting);
-  if ((got & kUnkept) || waiting || cache->proof.swaps != swaps) return out;
+  auto r = record<BoxLayout>(*this, lay);
+  if (!r.keep) return r.layout;
   BoxMemo& m = cache->boxes[id];
-  if (m.blocks.empty() || m.reads != got) {
+  if (m.blocks.empty() || m.reads != r.reads) {
     m.base = base;
     m.blocks = blocks;
-    m.reads = got;
+    m.reads = r.reads;
     m.made.clear();
   }
-  BoxMemo::Made& made = m.made[memo_deps(*this, got)];
-  made.layout = out;
-  made.keys = std::move(keys);
+  BoxMemo::Made& made = m.made[memo_deps(*this, r.reads)];
+  made.layout = r.layout;
+  made.keys = std::move(r.keys);
   cache->use(made.pass);
-  return out;
+  return r.layout;
 }
 
 para::ParaLayout Ctx::para_direct(const doc::Paragraph& para, float width) {
