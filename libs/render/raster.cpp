@@ -76,8 +76,7 @@ uint32_t word(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 uint8_t premul(uint8_t c, uint8_t a) { return uint8_t((uint32_t(c) * a + 127) / 255); }
 }  // namespace
 
-std::optional<Pixmap> Pixmap::from_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
-                                        bool straight) {
+std::optional<Pixmap> Pixmap::from_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba, bool straight) {
   if (!pixmap_size_ok(width, height, rgba.size())) return std::nullopt;
   Pixmap p;
   p.fit_ = std::make_shared<Fit>();
@@ -87,8 +86,8 @@ std::optional<Pixmap> Pixmap::from_rgba(uint32_t width, uint32_t height, std::sp
   for (size_t i = 0; i < p.words_.size(); ++i) {
     const uint8_t* s = rgba.data() + i * 4;
     uint8_t a = s[3];
-    p.words_[i] = !straight || a == 255 ? word(s[0], s[1], s[2], a)
-                                        : word(premul(s[0], a), premul(s[1], a), premul(s[2], a), a);
+    p.words_[i] =
+        !straight || a == 255 ? word(s[0], s[1], s[2], a) : word(premul(s[0], a), premul(s[1], a), premul(s[2], a), a);
   }
   return p;
 }

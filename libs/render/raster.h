@@ -75,8 +75,7 @@ class Pixmap {
   const Pixmap& fitting() const;
 
  private:
-  static std::optional<Pixmap> from_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
-                                        bool straight);
+  static std::optional<Pixmap> from_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba, bool straight);
   Pixmap() = default;
   uint32_t width_ = 0, height_ = 0;
   std::vector<uint32_t> words_;
