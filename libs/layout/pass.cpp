@@ -454,6 +454,8 @@ void Pass::start_section(size_t k, size_t first) {
   b_.section_index = k;
   ctx_.fields.section = sat_u32(k + 1 == 0 ? SIZE_MAX : k + 1);
   ctx_.fields.section_pages = k < counts_.sections.size() ? counts_.sections[k] : 1;
+  // PAGE fields in the body show numbers in the section's format too.
+  ctx_.fields.page_format = own.pageNumFormat;
   if (!endless_ && (doc_.footnoteSeparators.separator || doc_.footnoteSeparators.continuationSeparator ||
                     doc_.footnoteSeparators.continuationNotice)) {
     float w = text_width_of(s);

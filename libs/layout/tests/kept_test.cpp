@@ -160,6 +160,25 @@ TEST(KeptLayouts, HeadersAndFootersFollowPagesFormatsAndText) {
   for (const auto& p : l->pages) EXPECT_EQ(std::get<Lines>(p.header_items.at(0).v).para->text_len, before + 4);
 }
 
+// PAGE fields in the body follow their section's number format as headers
+// and footers do.
+TEST(KeptLayouts, BodyPageFieldsUseTheSectionFormat) {
+  doc::Document d = layout_test::blank();
+  d.body.clear();
+  d.body.push_back(doc::para_block(layout_test::para("first")));
+  d.body.push_back(doc::para_block(breaking("second")));
+  auto p = with_field("on page ", "PAGE");
+  p.props.pageBreakBefore = true;
+  d.body.push_back(doc::para_block(std::move(p)));
+  d.lastSection.pageNumFormat = doc::NumFormat::lowerRoman;
+  LayoutCache cache;
+  auto l = layout_snapshot(d, cache, {});
+  ASSERT_EQ(l->pages.size(), 3u);
+  const auto* shown_lines = std::get_if<Lines>(&l->pages[2].items.back().v);
+  ASSERT_TRUE(shown_lines);
+  EXPECT_EQ(shown(*shown_lines->para), "iii");
+}
+
 // With nothing waiting for proofing answers, a layout leaves the proofing
 // locations unindexed; a change of proofing settings indexes them and
 // queues every shown paragraph.
