@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-#include "proof/generation.h"
+#include "layout/display/proof_refresh.h"
+#include "layout/model.h"
 
 namespace folimo::layout {
 
@@ -11,17 +12,6 @@ namespace {
 double now_ms() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-uint64_t proof_print(const LayoutOptions& o) {
-  return hash_of(o.spell_check, o.proof.enabled, o.proof.ignore_uppercase, o.proof.ignore_numbers,
-                 o.proof.ignore_internet, proof::lex::proof_policy_generation());
-}
-
-void policy_check(LayoutCache& cache, const LayoutOptions& o) {
-  uint64_t print = proof_print(o);
-  if (cache.proof.policy && *cache.proof.policy != print) cache.invalidate_proof_policy();
-  cache.proof.policy = print;
 }
 
 // Whether some section numbers its footnotes anew on each page.
@@ -57,7 +47,7 @@ constexpr size_t kMaxNoteLayouts = 3;
 std::shared_ptr<const DocLayout> layout_snapshot(const doc::Document& doc, LayoutCache& cache,
                                                  const LayoutOptions& options) {
   const double start = now_ms();
-  policy_check(cache, options);
+  proof_refresh::policy_check(cache, options);
   cache.proof.waiting = false;
   const bool per_page = options.view == ViewMode::print && notes_restart_per_page(doc);
   auto sections = doc.sections();
@@ -84,7 +74,7 @@ std::shared_ptr<const DocLayout> layout_snapshot(const doc::Document& doc, Layou
   out.ms = now_ms() - start;
   auto shared = std::make_shared<const DocLayout>(std::move(out));
   cache.proof.after_layout(shared, cache.paras);
-  policy_check(cache, options);
+  proof_refresh::policy_check(cache, options);
   return shared;
 }
 
