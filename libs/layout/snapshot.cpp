@@ -1,18 +1,11 @@
 #include "layout/snapshot.h"
 
-#include <chrono>
-
 #include "layout/display/proof_refresh.h"
 #include "layout/model.h"
 
 namespace folimo::layout {
 
 namespace {
-
-double now_ms() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Whether some section numbers its footnotes anew on each page.
 bool notes_restart_per_page(const doc::Document& doc) {
@@ -46,7 +39,7 @@ constexpr size_t kMaxNoteLayouts = 3;
 
 std::shared_ptr<const DocLayout> layout_snapshot(const doc::Document& doc, LayoutCache& cache,
                                                  const LayoutOptions& options) {
-  const double start = now_ms();
+  const double start = proof_refresh::now_ms();
   proof_refresh::policy_check(cache, options);
   cache.proof.waiting = false;
   const bool per_page = options.view == ViewMode::print && notes_restart_per_page(doc);
@@ -71,7 +64,7 @@ std::shared_ptr<const DocLayout> layout_snapshot(const doc::Document& doc, Layou
     if (found == note_pages) break;
     note_pages = std::move(found);
   }
-  out.ms = now_ms() - start;
+  out.ms = proof_refresh::now_ms() - start;
   auto shared = std::make_shared<const DocLayout>(std::move(out));
   cache.proof.after_layout(shared, cache.paras);
   proof_refresh::policy_check(cache, options);
