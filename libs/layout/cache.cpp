@@ -94,6 +94,11 @@ std::array<uint32_t, 6> grid_key(const para::Grid& g) {
           uint32_t(g.snap_chars)};
 }
 
+// The page values a page-dependent field shows.
+std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, uint64_t, uint32_t> page_values(const FieldCtx& f) {
+  return {f.page, f.num_pages, f.section_pages, f.section, f.bookmarks_print, uint32_t(f.page_format)};
+}
+
 uint64_t page_starts_print(const FieldCtx& f) {
   if (f.page_starts.empty()) return 0;
   Hasher h;
@@ -145,7 +150,7 @@ uint64_t memo_deps(const Ctx& ctx, uint32_t reads) {
   const FieldCtx& f = ctx.fields;
   Hasher h;
   if (reads & kReadsPage) {
-    h.put(std::tuple{f.page, f.num_pages, f.section_pages, f.section, f.bookmarks_print, f.page_format});
+    h.put(page_values(f));
     h.u64(page_starts_print(f));
   }
   if (reads & kReadsNotes) h.u64(ctx.notes_print);
@@ -182,7 +187,7 @@ constexpr uint32_t kUnkept = kReadsStyleref | kReadsEquations | kReadsLabels | k
 para::ParaLayout lay_out(Ctx& ctx, const doc::Paragraph& p, const table::CellText* cell,
                          std::vector<para::Exclusion> exclusions,
                          std::optional<std::pair<std::string, doc::Level>> label, float width, uint32_t first_eq,
-                         bool env_flag) {
+                         bool fit) {
   const LayoutOptions& o = ctx.opts();
   para::ParaEnv env;
   env.list_label = std::move(label);
@@ -197,7 +202,7 @@ para::ParaLayout lay_out(Ctx& ctx, const doc::Paragraph& p, const table::CellTex
   env.show_hidden = o.show_hidden;
   env.show_field_codes = o.field_codes;
   env.hide_deleted = ctx.leave_out;
-  env.fit_pictures = env_flag;
+  env.fit_pictures = fit;
   env.numerals = uint8_t(o.numerals);
   return para::layout_para(p, env);
 }
@@ -211,8 +216,7 @@ std::pair<Key, uint32_t> Ctx::para_key(const doc::Paragraph& para, const table::
   const LayoutOptions& o = opts();
   if (any_field(para, {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "SECTIONPAGES"}, false)) {
     reads |= kReadsPage;
-    k.page = std::tuple{fields.page,    fields.num_pages,       fields.section_pages,
-                        fields.section, fields.bookmarks_print, uint32_t(fields.page_format)};
+    k.page = page_values(fields);
     k.page_starts = page_starts_print(fields);
   }
   if (counts_watch && !counts_seen && any_field(para, {"NUMPAGES", "SECTIONPAGES"}, false)) counts_seen = true;
@@ -441,8 +445,7 @@ std::shared_ptr<const BoxLayout> Ctx::part_box(uint32_t part, const doc::Blocks&
 }
 
 para::ParaLayout Ctx::para_direct(const doc::Paragraph& para, float width) {
-  return lay_out(*this, para, nullptr, {}, std::nullopt, width, equations,
-                 !boxes.stack.empty() || (opts().view == ViewMode::plain && opts().plain));
+  return lay_out(*this, para, nullptr, {}, std::nullopt, width, equations, env_flag(*this));
 }
 
 std::pair<float, float> Ctx::para_measured(const doc::Paragraph& para, const table::CellText* cell,
