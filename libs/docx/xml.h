@@ -34,8 +34,9 @@ struct El {
   Attrs attrs;
   std::vector<Node> children;
 
-  El() = default;
-  explicit El(std::string n, Attrs a = {}) : name(std::move(n)), attrs(std::move(a)) {}
+  // Defined below Node: a constructor here would need Node complete.
+  El();
+  explicit El(std::string n, Attrs a = {});
 
   // Exact name, else (for a prefixed name) the unprefixed local name.
   std::optional<std::string_view> attr(std::string_view name) const;
@@ -65,6 +66,9 @@ struct Node {
   const Text* text() const { return std::get_if<Text>(&v); }
   bool operator==(const Node&) const = default;
 };
+
+inline El::El() = default;
+inline El::El(std::string n, Attrs a) : name(std::move(n)), attrs(std::move(a)) {}
 
 // Appends text to the last child when it is text, else a new text node.
 void push_text(El& el, std::string_view text);

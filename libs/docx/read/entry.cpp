@@ -550,6 +550,8 @@ std::expected<doc::Document, DocxError> read_opened(Package pkg) {
     toc_headings(r.doc);
     if (const El* sect = body->child("w:sectPr")) r.doc.lastSection = r.read_section(*sect, rels);
   }
+  if (r.too_many_blocks)
+    return std::unexpected(DocxError::limit(fmt::format("more than {} paragraphs and tables", kMaxBlocks)));
   read_doc_props(r);
   read_macros(r, rels);
   keep_unmodelled(r, rels);
