@@ -73,6 +73,22 @@ TEST(ReadEntry, UnreadableStylesWarnsAndOpens) {
   EXPECT_TRUE(w.list[0].starts_with("docx: ignoring unreadable styles: malformed XML")) << w.list[0];
 }
 
+// A main part with what real files hold: a DOCTYPE, an undeclared entity,
+// a repeated attribute, an attribute with an unknown entity.
+TEST(ReadEntry, LenientMarkupOpens) {
+  std::string doc = readfix::wrap("w:document",
+                                  "<w:body><w:p><w:pPr><w:jc w:val=\"center\" w:val=\"right\"/></w:pPr>"
+                                  "<w:r><w:t xml:space=\"preserve\">a&nbsp;b</w:t></w:r>"
+                                  "<w:hyperlink w:anchor=\"x&bogus;y\"><w:r><w:t>c</w:t></w:r></w:hyperlink>"
+                                  "</w:p></w:body>");
+  doc.insert(doc.find("?>") + 2, "<!DOCTYPE w:document [<!ENTITY nbsp \"&#160;\">]>");
+  auto zip = docx::package::zip_entries({{"word/document.xml", doc}});
+  ASSERT_TRUE(zip);
+  auto d = read_ok(*zip);
+  EXPECT_EQ(para(d, 0).text, "abc");
+  EXPECT_EQ(para(d, 0).props.align, doc::Align::center);
+}
+
 // ---- Paragraphs, runs and run content ----
 
 TEST(ReadRuns, TextCleaningAndBreaks) {
