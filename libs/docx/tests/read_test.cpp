@@ -155,6 +155,31 @@ TEST(ReadRuns, Hyperlinks) {
   EXPECT_EQ(p.runs[1].props.link, std::optional<std::string>("#B"));
 }
 
+// Table-of-contents entries lose the link style whether the file names it
+// by the usual id or, as documents in other languages do, only by its name.
+TEST(ReadRuns, TocLinksLoseTheLinkStyleByIdOrName) {
+  for (std::string id : {"Hyperlink", "Lienhypertexte"}) {
+    std::string styles = readfix::wrap(
+        "w:styles", R"(<w:style w:type="character" w:styleId=")" + id + R"("><w:name w:val="Hyperlink"/></w:style>)");
+    auto d =
+        read_body(R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>TOC \o</w:instrText></w:r>)"
+                  R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:hyperlink w:anchor="_Toc1"><w:r><w:rPr>)"
+                  R"(<w:rStyle w:val=")" +
+                      id +
+                      R"("/></w:rPr><w:t>Entry</w:t></w:r></w:hyperlink>)"
+                      R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)",
+                  {{"word/styles.xml", "styles", styles}});
+    const auto& p = para(d, 0);
+    bool found = false;
+    for (const auto& r : p.runs)
+      if (r.props.link) {
+        found = true;
+        EXPECT_FALSE(r.props.style) << id;
+      }
+    EXPECT_TRUE(found) << id;
+  }
+}
+
 TEST(ReadBlocks, WrappersAndDeletedBlocks) {
   auto d = read_body(
       R"(<w:ins><w:p><w:r><w:t>a</w:t></w:r></w:p></w:ins><w:del><w:p><w:r><w:t>gone</w:t></w:r></w:p></w:del>)"
@@ -537,6 +562,26 @@ TEST(ReadFields, Forms) {
     EXPECT_EQ(para(d, 0).text, c.text) << c.xml;
     if (para(d, 0).text == c.text) c.check(para(d, 0));
   }
+}
+
+// A field whose instruction keeps the result's formatting shows its result
+// in the result's size, not the code runs' (a 7 pt code, a 12 pt page number).
+TEST(ReadFields, MergeFormatKeepsTheResultsFormatting) {
+  for (bool merge : {true, false}) {
+    std::string instr = merge ? " PAGE \\* MERGEFORMAT " : " PAGE ";
+    auto d = read_body(R"(<w:p><w:r><w:rPr><w:sz w:val="14"/></w:rPr><w:fldChar w:fldCharType="begin"/></w:r>)"
+                       R"(<w:r><w:rPr><w:sz w:val="14"/></w:rPr><w:instrText>)" +
+                       instr +
+                       R"(</w:instrText></w:r><w:r><w:rPr><w:sz w:val="14"/></w:rPr>)"
+                       R"(<w:fldChar w:fldCharType="separate"/></w:r>)"
+                       R"(<w:r><w:rPr><w:sz w:val="24"/></w:rPr><w:t>1</w:t></w:r>)"
+                       R"(<w:r><w:rPr><w:sz w:val="14"/></w:rPr><w:fldChar w:fldCharType="end"/></w:r></w:p>)");
+    const auto& p = para(d, 0);
+    ASSERT_EQ(p.runs.size(), 1u);
+    EXPECT_EQ(p.runs[0].props.size, std::optional<float>(merge ? 12.0f : 7.0f)) << instr;
+  }
+  EXPECT_TRUE(docx::read::story::merges_format("DATE \\@ \"d MMMM\" \\*  mergeformat"));
+  EXPECT_FALSE(docx::read::story::merges_format("PAGE \\* Arabic"));
 }
 
 TEST(ReadFields, EnclosedCharacterSizes) {
