@@ -243,6 +243,8 @@ std::string clean_text(std::string_view text);
 // First 1024 characters, controls turned into spaces, trimmed.
 std::string placeholder_of(std::string_view text);
 bool is_range_instr(std::string_view instr);
+// Whether an instruction holds the switch \* MERGEFORMAT (any case).
+bool merges_format(std::string_view instr);
 bool is_toc(std::string_view instr);
 // The enclosure of an enclosed-characters field, its style taken from the
 // sizes of the symbol and the text.
