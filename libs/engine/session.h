@@ -16,6 +16,7 @@
 #include "doc/document.h"
 #include "doc/fragment.h"
 #include "engine/error.h"
+#include "engine/geometry.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/selection.h"
@@ -202,6 +203,10 @@ class Session {
   // ---- Layout ----
   // The current layout, laid out again when stale.
   std::shared_ptr<const layout::DocLayout> layout();
+  // What the caret commands ask of the layout: the override when set, else
+  // the current layout's answers.
+  std::shared_ptr<const Geometry> geometry();
+  std::shared_ptr<const Geometry> geometry_override;
   // Forgets the cached layout and the paragraph caches.
   void relayout();
   // A fresh, view-independent layout for printing and export.

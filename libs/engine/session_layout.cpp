@@ -40,6 +40,11 @@ std::shared_ptr<const layout::DocLayout> Session::layout() {
   return dl;
 }
 
+std::shared_ptr<const Geometry> Session::geometry() {
+  if (geometry_override) return geometry_override;
+  return layout_geometry(layout());
+}
+
 void Session::relayout() {
   layout_entry.reset();
   layout_cache = layout::LayoutCache{};
