@@ -20,6 +20,7 @@
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/selection.h"
+#include "geom/region.h"
 #include "layout/model.h"
 
 namespace folimo::engine {
@@ -84,6 +85,13 @@ struct LayoutEntry {
   layout::LayoutOptions options;
 };
 
+namespace session {
+// Stores the system locale tag once; later calls change nothing.
+void set_system_locale(std::string_view tag);
+// The stored system locale tag, if set.
+std::optional<std::string_view> system_locale();
+}  // namespace session
+
 class Session {
  public:
   explicit Session(doc::Document doc);
@@ -126,6 +134,8 @@ class Session {
   // Requests for the interface, such as {"open": "zoom"}, taken after the command.
   std::vector<Json> ui_requests;
   Prefs prefs;
+  // Locale defaults of the system; the preference "region" overrides them.
+  geom::Region region{"en", "US", std::nullopt, std::nullopt};
 
   // ---- Layout ----
   layout::LayoutCache layout_cache;
@@ -216,6 +226,10 @@ class Session {
 
   // ---- Small services ----
   std::string user_initials() const;
+  // The region in force: the "region" preference, else the system's.
+  geom::Region region_in_force() const;
+  // The measurement unit in force.
+  geom::Unit units() const;
   doc::CharProps typing_props() const;
 
  private:
