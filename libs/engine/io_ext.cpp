@@ -76,7 +76,7 @@ Opened open(std::string_view ext, std::string_view bytes, const doc::SectionProp
 }
 
 Saved save(std::string_view ext, const doc::Document& doc, const io::ExportOptions& options) {
-  if (auto flavor = docx::flavor::from_ext(ext)) return docx_text(io_seams::write_word(doc, *flavor));
+  if (auto flavor = docx::flavor::from_ext(ext)) return io_seams::write_word(doc, *flavor);
   if (ext == "xml")
     return options.wordml2003 ? docx_text(docx::wordml2003_write::write(doc)) : docx_text(docx::flat::write(doc));
   if (ext == "png") return page_image(doc, options.with_comments());

@@ -13,8 +13,8 @@ constexpr std::array<std::string_view, 12> kHubExtensions = {"md",    "markdown"
 
 std::string unavailable(std::string_view what) { return fmt::format("{} is not available yet", what); }
 
-std::expected<std::string, docx::DocxError> write_word(const doc::Document&, docx::Flavor) {
-  return std::unexpected(docx::DocxError::not_docx(unavailable("writing Word documents")));
+std::expected<std::string, std::string> write_word(const doc::Document&, docx::Flavor) {
+  return std::unexpected(unavailable("writing Word documents"));
 }
 
 bool hub_knows(std::string_view ext) {

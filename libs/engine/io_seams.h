@@ -20,7 +20,8 @@ std::string unavailable(std::string_view what);
 
 // ---- Word writer ----
 // A document as a Word package of the flavour.
-std::expected<std::string, docx::DocxError> write_word(const doc::Document& doc, docx::Flavor flavor);
+// Once wired, the package error's text on failure.
+std::expected<std::string, std::string> write_word(const doc::Document& doc, docx::Flavor flavor);
 
 // ---- Format hub ----
 // Document, error text, or none for an extension the hub does not know.
