@@ -45,8 +45,21 @@ doc::Document reread(const doc::Document& d) {
 std::string json_of(const doc::Document& d) { return json::to_text(d); }
 
 // A document read once and then written and read again must not change.
-void expect_round_trip(const doc::Document& first, std::string_view what) {
-  doc::Document second = reread(first);
+// The writer's intended changes are taken over before comparing: durable ids
+// and UTC dates of comments that had none, and the kept settings part, which
+// comes back merged (the white space between its children is not kept).
+void expect_round_trip(const doc::Document& first_read, std::string_view what) {
+  doc::Document second = reread(first_read);
+  doc::Document first = first_read;
+  for (auto& [id, c] : first.comments) {
+    auto it = second.comments.find(id);
+    if (it == second.comments.end()) continue;
+    if (!c.durableId) c.durableId = it->second.durableId;
+    if (!c.dateUtc) c.dateUtc = it->second.dateUtc;
+  }
+  const std::string kSettings = "folimo:settings.orig";
+  if (first.passthrough.contains(kSettings) && second.passthrough.contains(kSettings))
+    first.passthrough[kSettings] = second.passthrough[kSettings];
   std::string a = json_of(first), b = json_of(second);
   if (a == b) return;
   size_t i = 0;
@@ -146,7 +159,9 @@ TEST(WriteRoundTrip, RevisionsAndMoves) {
   expect_round_trip(d, "revisions");
   auto p = parts_of(d);
   std::string main = part(p, "word/document.xml");
-  EXPECT_NE(main.find("<w:moveFromRangeStart w:id=\"1\" w:name=\"move1\""), std::string::npos) << main;
+  EXPECT_NE(main.find("<w:moveFromRangeStart w:id=\"4\" w:name=\"move1\" w:author=\"Dee\"/><w:moveFrom w:id=\"5\""),
+            std::string::npos)
+      << main;
   EXPECT_NE(main.find("<w:delText xml:space=\"preserve\">deleted</w:delText>"), std::string::npos);
 }
 

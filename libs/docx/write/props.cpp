@@ -390,10 +390,10 @@ void ppr_inner(xml::W& w, const ParaProps& p, bool drop_cap, const std::optional
     if (p.indentRightChars) a.emplace_back("w:rightChars", hundredths(*p.indentRightChars));
     if (p.indentRight) a.emplace_back("w:right", twips(*p.indentRight));
     if (p.indentFirstChars)
-      a.emplace_back(*p.indentFirstChars < 0 ? "w:hangingChars" : "w:firstLineChars",
+      a.emplace_back(std::signbit(*p.indentFirstChars) ? "w:hangingChars" : "w:firstLineChars",
                      hundredths(std::fabs(*p.indentFirstChars)));
     if (p.indentFirst)
-      a.emplace_back(*p.indentFirst < 0 ? "w:hanging" : "w:firstLine", twips(std::fabs(*p.indentFirst)));
+      a.emplace_back(std::signbit(*p.indentFirst) ? "w:hanging" : "w:firstLine", twips(std::fabs(*p.indentFirst)));
     w.empty("w:ind", a);
   }
   toggle(w, "w:contextualSpacing", p.contextualSpacing);
