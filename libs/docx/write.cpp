@@ -166,10 +166,15 @@ std::expected<Parts, DocxError> write_parts(const doc::Document& source, Flavor 
     push_part(parts, overrides, "word/" + ref.file, w.take(),
               fmt::format("{}{}+xml", kWordprocessingPrefix, ref.footer ? "footer" : "header"), std::move(rels));
   }
-  // 3-4: notes and comments.
+  // 3-4: notes and comments. The comment stories are written first, so that
+  // notes referenced only from comments are in the notes part too; the parts
+  // and their relationships still go in notes-then-comments order.
+  PartRels comment_rels;
+  auto comments = comments_parts(wr, comment_rels);
   for (auto& p : notes_parts(wr, doc_rels))
     push_part(parts, overrides, std::move(p.name), std::move(p.bytes), p.content_type, std::move(p.rels));
-  for (auto& p : comments_parts(wr, doc_rels))
+  for (const auto& r : comment_rels.list()) doc_rels.add(r.rel_type, r.target, r.external);
+  for (auto& p : comments)
     push_part(parts, overrides, std::move(p.name), std::move(p.bytes), p.content_type, std::move(p.rels));
   // 5-8: styles, numbering, settings, theme.
   doc_rels.add(rel_type("styles"), "styles.xml", false);
