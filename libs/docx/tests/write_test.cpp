@@ -245,3 +245,76 @@ TEST(WriteRoundTrip, FixturesFromOtherPrograms) {
     expect_round_trip(first, name);
   }
 }
+
+// ---- Documents built from the model ----
+
+namespace {
+
+doc::Paragraph text_para(std::string_view text) { return doc::Paragraph::with_text(text, {}); }
+
+void add_object(doc::Paragraph& p, doc::InlineObject o) {
+  ASSERT_TRUE(p.insert_object(p.text.size(), std::move(o), {}));
+}
+
+}  // namespace
+
+TEST(WriteModel, NoteReferencedOnlyFromACommentIsWritten) {
+  doc::Document d = doc::Document::from_text("body");
+  uint32_t note = d.add_part(doc::PartKind::footnote, {doc::para_block(text_para("the note"))});
+  doc::Paragraph cp = text_para("see ");
+  add_object(cp, doc::InlineObject{doc::obj::NoteRef{doc::NoteKind::footnote, note, ""}});
+  doc::Comment c;
+  c.author = "Ann";
+  c.part = d.add_part(doc::PartKind::comment, {doc::para_block(cp)});
+  d.comments[0] = c;
+  auto p = parts_of(d);
+  EXPECT_NE(part(p, "word/footnotes.xml").find("the note"), std::string::npos);
+  EXPECT_NE(part(p, "word/comments.xml").find(R"(<w:footnoteReference w:id="1"/>)"), std::string::npos);
+  doc::Document back = reread(d);
+  bool found = false;
+  for (const auto& [n, prt] : back.parts)
+    if (prt.kind == doc::PartKind::footnote && !prt.blocks.empty() && prt.blocks[0]->para() &&
+        prt.blocks[0]->para()->text.find("the note") != std::string::npos)
+      found = true;
+  EXPECT_TRUE(found);
+}
+
+TEST(WriteModel, DropCapSplitKeepsTheCommentParagraphId) {
+  doc::Document d = doc::Document::from_text("x");
+  doc::Paragraph p = text_para("Once");
+  p.props.dropCap = 3;
+  doc::Comment c;
+  c.author = "Ann";
+  c.part = d.add_part(doc::PartKind::comment, {doc::para_block(p)});
+  d.comments[0] = c;
+  std::string comments = part(parts_of(d), "word/comments.xml");
+  EXPECT_NE(comments.find(R"(<w:framePr w:dropCap="drop" w:lines="3")"), std::string::npos) << comments;
+  EXPECT_NE(comments.find(R"(<w:p w14:paraId="10000001" w14:textId="77777777"><w:r><w:t xml:space="preserve">nce<)"),
+            std::string::npos)
+      << comments;
+}
+
+TEST(WriteModel, PersonalInformationRemoved) {
+  auto d = readfix::read_body(
+      R"(<w:p><w:ins w:id="1" w:author="Ann" w:date="2024-01-01T00:00:00Z"><w:r><w:t>x</w:t></w:r></w:ins><w:permStart w:id="3" w:ed="ann@example.org"/><w:r><w:t>y</w:t></w:r><w:permEnd w:id="3"/></w:p>)");
+  d.settings.removePersonalInfo = true;
+  d.settings.removeDateTime = true;
+  d.core.creator = "Ann";
+  std::string main;
+  auto p = parts_of(d);
+  main = part(p, "word/document.xml");
+  EXPECT_NE(main.find(R"(<w:ins w:id="1" w:author="Author">)"), std::string::npos) << main;
+  EXPECT_EQ(main.find("ann@example.org"), std::string::npos) << main;
+  EXPECT_EQ(part(p, "docProps/core.xml").find("Ann"), std::string::npos);
+}
+
+TEST(WriteModel, WatermarkGoesIntoAMadeUpHeader) {
+  doc::Document d = doc::Document::from_text("x");
+  d.settings.watermark = doc::Watermark{"DRAFT", "Arial", doc::Rgb{192, 192, 192}, true, true};
+  auto p = parts_of(d);
+  std::string hdr = part(p, "word/header1.xml");
+  EXPECT_NE(hdr.find("PowerPlusWaterMarkObject1"), std::string::npos) << hdr;
+  EXPECT_NE(hdr.find("width:500.5pt;height:182.0pt;rotation:315;"), std::string::npos) << hdr;
+  EXPECT_NE(part(p, "word/document.xml").find(R"(<w:headerReference w:type="default" r:id="rId1"/>)"),
+            std::string::npos);
+}

@@ -107,7 +107,8 @@ void Writer::object(xml::W& w, const doc::InlineObject& o, const CharProps& p, P
   } else if (const auto* ps = o.as<obj::PermStart>()) {
     xml::Attrs a{{"w:id", std::to_string(ps->id)}};
     if (!ps->group.empty()) a.emplace_back("w:edGrp", ps->group);
-    if (!ps->editor.empty()) a.emplace_back("w:ed", ps->editor);
+    // Removing personal information takes the named editor with it.
+    if (!ps->editor.empty() && !doc.settings.removePersonalInfo) a.emplace_back("w:ed", ps->editor);
     w.empty("w:permStart", a);
   } else if (const auto* pe = o.as<obj::PermEnd>()) {
     w.empty("w:permEnd", {{"w:id", std::to_string(pe->id)}});
