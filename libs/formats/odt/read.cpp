@@ -438,8 +438,7 @@ class Body {
             t->fmt.font.reset();
           }
         }
-    if (p.kind == ParaKind::Rule &&
-        std::any_of(p.inlines.begin(), p.inlines.end(), [](const Inline& in) {
+    if (p.kind == ParaKind::Rule && std::any_of(p.inlines.begin(), p.inlines.end(), [](const Inline& in) {
           auto* t = in.as<Inline::Text>();
           return !t || !t->text.empty();
         }))
@@ -688,8 +687,8 @@ class Body {
         change_mark(del_->marks, ln == "change-start", a);
         return;
       }
-      if (ln == "change" || ln == "deletion" || ln == "insertion" || ln == "format-change" ||
-          ln == "changed-region" || ln == "tracked-changes") {
+      if (ln == "change" || ln == "deletion" || ln == "insertion" || ln == "format-change" || ln == "changed-region" ||
+          ln == "tracked-changes") {
         skip_ = 1;
         return;
       }
@@ -835,9 +834,9 @@ class Body {
                ln == "table-of-content-source") {
       skip_ = 1;
     } else if (name.starts_with("draw:") &&
-               (ln == "rect" || ln == "line" || ln == "path" || ln == "circle" || ln == "polygon" ||
-                ln == "ellipse" || ln == "caption" || ln == "measure" || ln == "polyline" || ln == "connector" ||
-                ln == "custom-shape" || ln == "regular-polygon")) {
+               (ln == "rect" || ln == "line" || ln == "path" || ln == "circle" || ln == "polygon" || ln == "ellipse" ||
+                ln == "caption" || ln == "measure" || ln == "polyline" || ln == "connector" || ln == "custom-shape" ||
+                ln == "regular-polygon")) {
       skip_ = 1;
     }
   }

@@ -203,9 +203,9 @@ class Writer {
     }
     std::string st = "<office:automatic-styles>";
     for (size_t i = 0; i < text_styles_.size(); ++i)
-      st += fmt::format(
-          "<style:style style:name=\"T{}\" style:family=\"text\"><style:text-properties{}/></style:style>", i + 1,
-          text_styles_[i]);
+      st +=
+          fmt::format("<style:style style:name=\"T{}\" style:family=\"text\"><style:text-properties{}/></style:style>",
+                      i + 1, text_styles_[i]);
     for (size_t i = 0; i < para_styles_.size(); ++i)
       st += fmt::format(
           "<style:style style:name=\"P{}\" style:family=\"paragraph\" style:parent-style-name=\"{}\">"
@@ -238,8 +238,8 @@ class Writer {
       float sum = 0;
       for (float w : table_widths_[i]) sum += w;
       std::string_view mode = table_rtl_[i] ? " style:writing-mode=\"rl-tb\""
-                              : doc_rtl_   ? " style:writing-mode=\"lr-tb\""
-                                           : "";
+                              : doc_rtl_    ? " style:writing-mode=\"lr-tb\""
+                                            : "";
       st += fmt::format(
           "<style:style style:name=\"Table{}\" style:family=\"table\"><style:table-properties style:width=\"{}\" "
           "table:align=\"margins\"{}/></style:style>",
@@ -323,10 +323,10 @@ class Writer {
     std::string id = fmt::format("ct{}", regions_.size() + 1);
     std::string date(base::trim_white(mark.date));
     if (date.empty()) date = now_utc();
-    regions_.push_back(fmt::format(
-        "<text:changed-region text:id=\"{}\"><text:{}><office:change-info><dc:creator>{}</dc:creator>"
-        "<dc:date>{}</dc:date></office:change-info>{}</text:{}></text:changed-region>",
-        id, kind, x(mark.author), x(date), content, kind));
+    regions_.push_back(
+        fmt::format("<text:changed-region text:id=\"{}\"><text:{}><office:change-info><dc:creator>{}</dc:creator>"
+                    "<dc:date>{}</dc:date></office:change-info>{}</text:{}></text:changed-region>",
+                    id, kind, x(mark.author), x(date), content, kind));
     return id;
   }
 
@@ -432,7 +432,8 @@ class Writer {
       }
       const Fmt& f = t->fmt;
       std::string props;
-      if (f.bold) props += " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"";
+      if (f.bold)
+        props += " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"";
       if (f.italic)
         props += " fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\"";
       if (f.underline)
@@ -499,7 +500,8 @@ class Writer {
     table_rtl_.push_back(t.rtl);
     size_t n = table_widths_.size();
     out += fmt::format("<table:table table:name=\"Table{}\" table:style-name=\"Table{}\">", n, n);
-    for (size_t j = 0; j < m; ++j) out += fmt::format("<table:table-column table:style-name=\"Table{}.C{}\"/>", n, j + 1);
+    for (size_t j = 0; j < m; ++j)
+      out += fmt::format("<table:table-column table:style-name=\"Table{}.C{}\"/>", n, j + 1);
     size_t headers = 0;
     for (const auto& row : t.rows) {
       if (row.empty() || !std::all_of(row.begin(), row.end(), [](const Cell& c) { return c.header; })) break;
@@ -688,19 +690,17 @@ std::expected<std::vector<uint8_t>, std::string> export_(const doc::Document& d)
       "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
       "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n";
   for (const auto& p : w.pictures())
-    manifest += fmt::format("<manifest:file-entry manifest:full-path=\"{}\" manifest:media-type=\"{}\"/>\n", x(p.path),
-                            p.mime);
+    manifest +=
+        fmt::format("<manifest:file-entry manifest:full-path=\"{}\" manifest:media-type=\"{}\"/>\n", x(p.path), p.mime);
   manifest += "</manifest:manifest>\n";
   std::vector<zip::Entry> entries = {
-      {"mimetype", kMediaType, true},
-      {"META-INF/manifest.xml", manifest, false},
-      {"content.xml", content, false},
-      {"styles.xml", styles, false},
+      {"mimetype", kMediaType, true},  {"META-INF/manifest.xml", manifest, false},
+      {"content.xml", content, false}, {"styles.xml", styles, false},
       {"meta.xml", meta, false},
   };
   for (const auto& p : w.pictures())
-    entries.push_back(zip::Entry{p.path,
-                                 std::string_view(reinterpret_cast<const char*>(p.data->data()), p.data->size()), true});
+    entries.push_back(
+        zip::Entry{p.path, std::string_view(reinterpret_cast<const char*>(p.data->data()), p.data->size()), true});
   auto out = zip::write(entries);
   if (!out) return std::unexpected(fmt::format("ODT: {}", out.error()));
   return std::move(*out);
