@@ -173,11 +173,12 @@ void for_attrs(std::string_view region, size_t max,
     while (i < region.size() && is_name_char(region[i])) ++i;
     std::string_view key = region.substr(k, i - k);
     while (i < region.size() && is_space(region[i])) ++i;
-    if (key.empty() || i >= region.size() || region[i] != '=') {
-      // Malformed: skip to the next white space and try again.
+    if (key.empty()) {
+      // Not a name: skip to the next white space and try again.
       while (i < region.size() && !is_space(region[i])) ++i;
       continue;
     }
+    if (i >= region.size() || region[i] != '=') continue;  // a name without a value
     ++i;
     while (i < region.size() && is_space(region[i])) ++i;
     if (i >= region.size() || (region[i] != '"' && region[i] != '\'')) {
