@@ -273,6 +273,8 @@ class Loader {
       if (r) {
         budget_ -= r->size();
         got = std::move(*r);
+      } else if (r.error().kind == zip::ReadError::too_large) {
+        budget_ = 0;  // it read past what was left
       }
     }
     cache_[path] = got;
