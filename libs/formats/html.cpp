@@ -1,5 +1,6 @@
 #include "formats/html.h"
 
+#include "formats/escape.h"
 #include "formats/txt.h"
 
 namespace folimo::formats::html {
@@ -8,25 +9,8 @@ std::string esc(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\x0C':
-      case '\x0E':
-        break;
-      default:
-        out += c;
-    }
+    if (put_entity(out, c, false)) continue;
+    if (c != '\x0C' && c != '\x0E') out += c;
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "doc/link.h"
 #include "doc/media.h"
+#include "formats/escape.h"
 #include "formats/model/export.h"
 #include "formats/model/util.h"
 #include "formats/odt.h"
@@ -632,25 +633,8 @@ std::string x(std::string_view text) {
   for (size_t i = 0; i < valid.size();) {
     auto c = static_cast<unsigned char>(valid[i]);
     if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out += "&quot;";
-          break;
-        case '&':
-          out += "&amp;";
-          break;
-        case '\'':
-          out += "&apos;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        default:
-          if ((c >= 0x20 && c != 0x7F) || c == '\t' || c == '\n') out += static_cast<char>(c);
-      }
+      if (!put_entity(out, static_cast<char>(c), true) && ((c >= 0x20 && c != 0x7F) || c == '\t' || c == '\n'))
+        out += static_cast<char>(c);
       ++i;
       continue;
     }
