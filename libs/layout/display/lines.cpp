@@ -910,6 +910,40 @@ float mark_text_width(std::string_view text, float size) {
   return float(adv * size / std::max(face->units_per_em, 1.0));
 }
 
-void equation(const math::MathLayout&, bool, DrawList&, float, float, float) {}
+namespace {
+// One equation item in page points (y down from the baseline at oy).
+void equation_item(const math::MItem& it, bool placeholders, DrawList& out, float ox, float oy, float alpha) {
+  if (const auto* g = std::get_if<math::MItem::Glyphs>(&it.v)) {
+    Draw::Glyphs run{.face = g->face};
+    run.text = g->text;
+    run.size = g->size;
+    run.alpha = alpha;
+    run.color = g->color;
+    run.synth_bold = g->synth_bold ? 1 : 0;
+    run.synth_italic = g->synth_italic ? 1 : 0;
+    for (const auto& gl : g->glyphs) run.glyphs.push_back({gl.id, ox + gl.x, oy - gl.y});
+    out.push_back(std::move(run));
+  } else if (const auto* r = std::get_if<math::MItem::Rect>(&it.v)) {
+    out.push_back(Draw::Fill{Rect{ox + r->x, oy - (r->y + r->h), r->w, r->h}, alpha, r->color, false});
+  } else if (const auto* l = std::get_if<math::MItem::Line>(&it.v)) {
+    Draw::Line line;
+    line.x0 = ox + l->x0;
+    line.y0 = oy - l->y0;
+    line.x1 = ox + l->x1;
+    line.y1 = oy - l->y1;
+    line.width = l->width;
+    line.alpha = alpha;
+    line.style = l->dotted ? line_style::dotted : line_style::solid;
+    line.color = l->color;
+    out.push_back(line);
+  } else if (const auto* s = std::get_if<math::MItem::ScreenOnly>(&it.v); s && placeholders) {
+    equation_item(*s->item, placeholders, out, ox, oy, alpha);
+  }
+}
+}  // namespace
+
+void equation(const math::MathLayout& m, bool placeholders, DrawList& out, float ox, float oy, float alpha) {
+  for (const auto& it : m.items) equation_item(it, placeholders, out, ox, oy, alpha);
+}
 
 }  // namespace folimo::layout::display
