@@ -181,18 +181,23 @@ bool is_correct_in_with(std::string_view word, ProofLang lang, const Options& o)
   if (product_terms::contains(word, lang)) return true;
   using K = ProofLang::Kind;
   switch (lang.kind) {
-    case K::En: return is_correct_with(word, o);
+    case K::En:
+      return is_correct_with(word, o);
     case K::Pl:
     case K::Pt:
     case K::It:
     case K::Hr:
     case K::Tr:
     case K::Ru:
-    case K::Cs: return accepted_by_options(word, o) || further::is_correct(lang, word);
-    case K::Ar: return accepted_by_options(word, o) || ar::check(word).value_or(true);
-    case K::Pack: return accepted_by_options(word, o) || packs::check(lang.pack, word).value_or(true);
+    case K::Cs:
+      return accepted_by_options(word, o) || further::is_correct(lang, word);
+    case K::Ar:
+      return accepted_by_options(word, o) || ar::check(word).value_or(true);
+    case K::Pack:
+      return accepted_by_options(word, o) || packs::check(lang.pack, word).value_or(true);
     case K::Bg:
-    case K::Unsupported: return true;
+    case K::Unsupported:
+      return true;
   }
   return true;
 }

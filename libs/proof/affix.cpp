@@ -20,11 +20,28 @@ constexpr size_t kMaxFlags = 128;
 constexpr size_t kMaxFlagSets = 65536;
 constexpr uint32_t kEmptySlot = 0xFFFFFFFF;
 
-constexpr std::array<std::string_view, 22> kRefused{
-    "AF",          "AM",          "ICONV",           "OCONV",         "IGNORE",         "KEEPCASE",
-    "NEEDAFFIX",   "CIRCUMFIX",   "FULLSTRIP",       "PSEUDOROOT",    "SUBSTANDARD",    "CHECKSHARPS",
-    "COMPLEXPREFIXES", "LEMMA_PRESENT", "ONLYINCOMPOUND", "COMPOUNDFLAG", "COMPOUNDBEGIN", "COMPOUNDMIDDLE",
-    "COMPOUNDEND", "COMPOUNDMIN", "COMPOUNDRULE",    "COMPOUNDPERMITFLAG"};
+constexpr std::array<std::string_view, 22> kRefused{"AF",
+                                                    "AM",
+                                                    "ICONV",
+                                                    "OCONV",
+                                                    "IGNORE",
+                                                    "KEEPCASE",
+                                                    "NEEDAFFIX",
+                                                    "CIRCUMFIX",
+                                                    "FULLSTRIP",
+                                                    "PSEUDOROOT",
+                                                    "SUBSTANDARD",
+                                                    "CHECKSHARPS",
+                                                    "COMPLEXPREFIXES",
+                                                    "LEMMA_PRESENT",
+                                                    "ONLYINCOMPOUND",
+                                                    "COMPOUNDFLAG",
+                                                    "COMPOUNDBEGIN",
+                                                    "COMPOUNDMIDDLE",
+                                                    "COMPOUNDEND",
+                                                    "COMPOUNDMIN",
+                                                    "COMPOUNDRULE",
+                                                    "COMPOUNDPERMITFLAG"};
 
 uint64_t fx_step(uint64_t h, uint64_t v) { return (((h << 5) | (h >> 59)) ^ v) * kFxSeed; }
 
@@ -118,9 +135,12 @@ uint64_t fx_hash(std::string_view bytes, bool terminator) {
 
 bool Cond::matches(char32_t c) const {
   switch (kind) {
-    case Kind::Any: return true;
-    case Kind::Char: return c == ch;
-    case Kind::Set: return (chars.find(c) != std::u32string::npos) != negated;
+    case Kind::Any:
+      return true;
+    case Kind::Char:
+      return c == ch;
+    case Kind::Set:
+      return (chars.find(c) != std::u32string::npos) != negated;
   }
   return false;
 }
@@ -160,11 +180,11 @@ std::expected<std::vector<Cond>, std::string> parse_cond(std::string_view text) 
       return std::unexpected("stray `]` in condition `" + std::string(text) + "`");
     } else {
       {
-      Cond ch;
-      ch.kind = Cond::Kind::Char;
-      ch.ch = c;
-      out.push_back(std::move(ch));
-    }
+        Cond ch;
+        ch.kind = Cond::Kind::Char;
+        ch.ch = c;
+        out.push_back(std::move(ch));
+      }
     }
   }
   return out;
@@ -457,12 +477,14 @@ bool AffixDict::contains_excluding(std::string_view word, Mask excluded) const {
 bool AffixDict::check_excluding(std::string_view word, Mask excluded) const {
   if (contains_excluding(word, excluded)) return true;
   switch (casing(word)) {
-    case Casing::Capitalised: return contains_excluding(uni::lower(word), excluded);
+    case Casing::Capitalised:
+      return contains_excluding(uni::lower(word), excluded);
     case Casing::Upper: {
       std::string low = uni::lower(word);
       return contains_excluding(capitalize(low), excluded) || contains_excluding(low, excluded);
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -21,9 +21,21 @@ constexpr size_t kContext = 512;
 
 bool persian_letter(char32_t c) {
   switch (c) {
-    case 0x679: case 0x67E: case 0x686: case 0x688: case 0x691: case 0x698:
-    case 0x6A9: case 0x6AF: case 0x6BA: case 0x6BE: case 0x6CC: case 0x6D2: return true;
-    default: return false;
+    case 0x679:
+    case 0x67E:
+    case 0x686:
+    case 0x688:
+    case 0x691:
+    case 0x698:
+    case 0x6A9:
+    case 0x6AF:
+    case 0x6BA:
+    case 0x6BE:
+    case 0x6CC:
+    case 0x6D2:
+      return true;
+    default:
+      return false;
   }
 }
 bool sentence_delimiter(char32_t c) {

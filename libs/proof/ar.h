@@ -44,8 +44,7 @@ namespace folimo::proof::lex::native {
 // Whether the Arabic lexicon pack is ready; no pack ships, so it is.
 bool poll_ready();
 // Appends the lexicon pack's findings; with no pack enabled there are none.
-void add_issues(std::vector<Issue>& issues, std::string_view text,
-                const std::function<ProofLang(size_t)>& lang_at);
+void add_issues(std::vector<Issue>& issues, std::string_view text, const std::function<ProofLang(size_t)>& lang_at);
 }  // namespace folimo::proof::lex::native
 
 namespace folimo::proof::grammar_ar {

@@ -54,15 +54,24 @@ size_t anchor(std::string_view text, size_t s, size_t e) {
 
 std::string_view spelling_message(ProofLang lang) {
   switch (lang.kind) {
-    case K::Pl: return "Możliwy błąd pisowni";
-    case K::Pt: return "Possível erro de ortografia";
-    case K::It: return "Possibile errore di ortografia";
-    case K::Hr: return "Moguća pravopisna pogreška";
-    case K::Tr: return "Olası yazım hatası";
-    case K::Ru: return "Возможна орфографическая ошибка";
-    case K::Cs: return "Možná pravopisná chyba";
-    case K::Ar: return "خطأ إملائي محتمل";
-    default: return "Possible spelling mistake";
+    case K::Pl:
+      return "Możliwy błąd pisowni";
+    case K::Pt:
+      return "Possível erro de ortografia";
+    case K::It:
+      return "Possibile errore di ortografia";
+    case K::Hr:
+      return "Moguća pravopisna pogreška";
+    case K::Tr:
+      return "Olası yazım hatası";
+    case K::Ru:
+      return "Возможна орфографическая ошибка";
+    case K::Cs:
+      return "Možná pravopisná chyba";
+    case K::Ar:
+      return "خطأ إملائي محتمل";
+    default:
+      return "Possible spelling mistake";
   }
 }
 
@@ -84,13 +93,13 @@ AddressToken enclosing_token(std::string_view text, size_t start, size_t end) {
   }
   t.end = j;
   std::string_view tok = text.substr(t.start, t.end - t.start);
-  t.looks_like_address = tok.find("://") != std::string_view::npos || tok.find('@') != std::string_view::npos ||
-                         tok.starts_with("www.");
+  t.looks_like_address =
+      tok.find("://") != std::string_view::npos || tok.find('@') != std::string_view::npos || tok.starts_with("www.");
   return t;
 }
 
-std::optional<Issue> spelling_issue(std::string_view text, size_t start, size_t end, ProofLang lang,
-                                    const Options& o, bool in_address) {
+std::optional<Issue> spelling_issue(std::string_view text, size_t start, size_t end, ProofLang lang, const Options& o,
+                                    bool in_address) {
   if (start > end || end > text.size() || !base::utf8::is_char_boundary(text, start) ||
       !base::utf8::is_char_boundary(text, end))
     return std::nullopt;

@@ -33,8 +33,10 @@ std::vector<std::pair<ProofLang, std::optional<std::filesystem::path>>> installe
 std::optional<std::string> missing_dictionary(std::optional<std::string_view> tag) {
   ProofLang l = ProofLang::from_tag(tag);
   switch (l.kind) {
-    case K::Pl: return further::dictionary(l)->stem_count() == 0 ? std::optional<std::string>("pl_PL") : std::nullopt;
-    case K::Pt: return further::dictionary(l)->stem_count() == 0 ? std::optional<std::string>("pt_BR") : std::nullopt;
+    case K::Pl:
+      return further::dictionary(l)->stem_count() == 0 ? std::optional<std::string>("pl_PL") : std::nullopt;
+    case K::Pt:
+      return further::dictionary(l)->stem_count() == 0 ? std::optional<std::string>("pt_BR") : std::nullopt;
     case K::Ar:
       return hp::arabic().status() == hp::CheckerStatus::Ready ? std::nullopt : std::optional<std::string>("ar");
     case K::Pack: {
@@ -46,7 +48,8 @@ std::optional<std::string> missing_dictionary(std::optional<std::string_view> ta
           return std::nullopt;
       return e.route;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

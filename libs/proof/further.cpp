@@ -61,7 +61,8 @@ std::shared_ptr<const affix::AffixDict> build(const Language& l) {
   auto empty = std::make_shared<const affix::AffixDict>();
   auto pair = hunspell::find(l.locales);
   if (!pair) {
-    base::log::info("folimo_proof", fmt::format("{} spelling: no Hunspell {} dictionary installed", l.name, l.locales[0]));
+    base::log::info("folimo_proof",
+                    fmt::format("{} spelling: no Hunspell {} dictionary installed", l.name, l.locales[0]));
     return empty;
   }
   auto d = hunspell::load(pair->aff, pair->dic);
@@ -138,6 +139,11 @@ std::vector<std::string> suggest_in(const affix::AffixDict& dict, std::string_vi
     std::swap(c[i], c[i + 1]);
     offer(uni::to_utf8(c));
   }
+  for (size_t i = 0; i < w.size(); ++i) {  // deletions
+    c = w;
+    c.erase(i, 1);
+    offer(uni::to_utf8(c));
+  }
   for (size_t i = 0; i < w.size(); ++i)  // substitutions
     for (char32_t t : tries)
       if (t != w[i]) {
@@ -145,11 +151,6 @@ std::vector<std::string> suggest_in(const affix::AffixDict& dict, std::string_vi
         c[i] = t;
         offer(uni::to_utf8(c));
       }
-  for (size_t i = 0; i < w.size(); ++i) {  // deletions
-    c = w;
-    c.erase(i, 1);
-    offer(uni::to_utf8(c));
-  }
   for (size_t i = 0; i <= w.size(); ++i)  // insertions
     for (char32_t t : tries) {
       c = w;

@@ -52,13 +52,12 @@ const std::array<RuleInfo, 24> RULES{{
     {"en.PronounContraction", "Contraction used for a possessive",
      "A contraction (\"you're\", \"they're\") is used where the possessive (\"your\", \"their\") is meant.", kEn},
     {"en.PronounVerbAgreement", "Pronoun and verb agreement", "The verb does not agree with the pronoun.", kEn},
-    {"en.YourPredicateAdjective", "Your or you're", "Use \"you're\" (you are) before an adjective, not \"your\".",
-     kEn},
+    {"en.YourPredicateAdjective", "Your or you're", "Use \"you're\" (you are) before an adjective, not \"your\".", kEn},
     {"en.TheirToTheyre", "Their or they're", "Use \"they're\" (they are) here, not \"their\".", kEn},
     {"en.TheirToThere", "Their or there", "Use \"there\" (a place, or \"there is\") here, not \"their\".", kEn},
     {"en.ThereToTheir", "There or their", "Use \"their\" (belonging to them) here, not \"there\".", kEn},
-    {"en.ToLoseTooLoose", "Lose or loose",
-     "Use \"to lose\" for failing to win and \"too loose\" for not tight enough.", kEn},
+    {"en.ToLoseTooLoose", "Lose or loose", "Use \"to lose\" for failing to win and \"too loose\" for not tight enough.",
+     kEn},
     {"en.ModalOf", "Could of, would of", "Use \"have\" after a modal verb (\"could have\"), not \"of\".", kEn},
     {"en.DoubleModal", "Two modal verbs in a row", "Two modal verbs in a row are rarely correct; remove one.", kEn},
     {"en.DoubleNegative", "Double negative", "Two negatives in one clause; use \"any\" instead of \"no\".", kEn},
@@ -163,7 +162,8 @@ void pairs(std::string_view text, const std::vector<std::pair<size_t, size_t>>& 
     if (gap != " " || w1.empty()) continue;
     char32_t c = base::char_at(w1, 0).cp;
     if (w0 == "an" || w0 == "An") {
-      bool cand = (c < 0x80 && std::isalpha(int(c)) && std::string_view("aehiouAEHIOU").find(char(c)) == std::string_view::npos) ||
+      bool cand = (c < 0x80 && std::isalpha(int(c)) &&
+                   std::string_view("aehiouAEHIOU").find(char(c)) == std::string_view::npos) ||
                   (c >= 0x80 && uni::is_alpha(c));
       if (cand && !all_upper(w1)) out.push_back(finding(std::string(kUseA), w0 == "An" ? "A" : "a", s0, e0));
     } else if (w0 == "a" || w0 == "A") {
@@ -268,8 +268,10 @@ std::vector<Issue> check_grammar_in(std::string_view text, ProofLang lang) {
     case K::Hr:
     case K::Tr:
     case K::Ru:
-    case K::Cs: return further::grammar_check(lang, text);
-    default: return {};
+    case K::Cs:
+      return further::grammar_check(lang, text);
+    default:
+      return {};
   }
 }
 

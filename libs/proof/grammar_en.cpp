@@ -39,6 +39,8 @@ enum Tag : uint32_t {
   kPunct = 1 << 14,
   kNum = 1 << 15,
   kObj = 1 << 16,
+  kCompar = 1 << 17,
+  kPossessable = 1 << 18,  // takes a possessive "'s": a noun even when also a verb
   kClosed = kDet | kPoss | kSubj | kModal | kBe | kHave | kDo | kPrep | kConj | kNeg | kObj,
 };
 
@@ -73,8 +75,8 @@ struct Lexicon {
 };
 
 // Open classes from the en_US word list's affix flags: G/D (-ing, -ed) make
-// verbs, M (possessive) and S make nouns, T/R (-est, -er) adjectives, Y (-ly)
-// adjectives with adverbs.
+// verbs, M (possessive) and S make nouns, T (-est), P (-ness) and Y (-ly)
+// adjectives. Words without flags stay untagged.
 void add_open_classes(Lexicon& lex) {
   auto pair = hunspell::find({"en_US", "en-US", "en"});
   if (!pair) return;
@@ -97,12 +99,31 @@ void add_open_classes(Lexicon& lex) {
     bool tt = flags.find('T') != std::string_view::npos, y = flags.find('Y') != std::string_view::npos;
     if (g || d) t |= kVerb;
     if (m || (s && !(g || d))) t |= kNoun;
-    if (tt || y) t |= kAdj;
+    if (m) t |= kPossessable;
+    if (tt || y || flags.find('P') != std::string_view::npos) t |= kAdj;
     if (word.size() > 4 && word.ends_with("ly") && !m) t |= kAdv;
-    if (!t) t = kNoun;
     lex.tags[word] |= t;
+    auto cons_y = [&] {
+      return word.size() > 1 && word.back() == 'y' &&
+             std::string_view("aeiou").find(word[word.size() - 2]) == std::string_view::npos;
+    };
+    if (s) {
+      std::string plural = word.ends_with("s") || word.ends_with("x") || word.ends_with("z") || word.ends_with("ch") ||
+                                   word.ends_with("sh")
+                               ? word + "es"
+                           : cons_y() ? word.substr(0, word.size() - 1) + "ies"
+                                      : word + "s";
+      lex.tags[plural] |= t & (kNoun | kVerb | kPossessable);
+    }
+    if (d) {
+      std::string past = word.ends_with("e") ? word + "d"
+                         : cons_y()          ? word.substr(0, word.size() - 1) + "ied"
+                                             : word + "ed";
+      lex.tags[past] |= kVerb;
+    }
     if (g) {
-      std::string ing = word.ends_with("e") && !word.ends_with("ee") ? word.substr(0, word.size() - 1) + "ing" : word + "ing";
+      std::string ing =
+          word.ends_with("e") && !word.ends_with("ee") ? word.substr(0, word.size() - 1) + "ing" : word + "ing";
       lex.tags[ing] |= kVerb;
     }
     if (tt) {
@@ -127,8 +148,8 @@ const Lexicon& lexicon() {
 }
 
 struct Token {
-  std::string text;   // as written
-  std::string lower;  // lower case, U+2019 as an apostrophe
+  std::string text;           // as written
+  std::string lower;          // lower case, U+2019 as an apostrophe
   size_t start = 0, end = 0;  // character indices
   uint32_t tags = 0;
   bool word = false;
@@ -151,9 +172,8 @@ std::vector<Token> tokenize(std::string_view text, const Lexicon& lex) {
     t.start = i;
     if (wordish(c)) {
       size_t j = i;
-      while (j < cs.size() &&
-             (wordish(cs[j]) || ((cs[j] == '\'' || cs[j] == 0x2019 || cs[j] == '-') && j + 1 < cs.size() &&
-                                 wordish(cs[j + 1]) && j > i)))
+      while (j < cs.size() && (wordish(cs[j]) || ((cs[j] == '\'' || cs[j] == 0x2019 || cs[j] == '-') &&
+                                                  j + 1 < cs.size() && wordish(cs[j + 1]) && j > i)))
         ++j;
       t.end = j;
       t.word = true;
@@ -168,6 +188,15 @@ std::vector<Token> tokenize(std::string_view text, const Lexicon& lex) {
     if (t.word) {
       t.tags = lex.of(t.lower);
       if (std::isdigit(uint8_t(t.lower[0]))) t.tags |= kNum;
+      // A comparative: "-er" on an adjective ("later", "bigger", "happier").
+      const std::string& w = t.lower;
+      if (w.size() > 4 && w.ends_with("er")) {
+        std::string stems[] = {w.substr(0, w.size() - 2), w.substr(0, w.size() - 1),
+                               w[w.size() - 3] == w[w.size() - 4] ? w.substr(0, w.size() - 3) : std::string(),
+                               w.ends_with("ier") ? w.substr(0, w.size() - 3) + "y" : std::string()};
+        for (const auto& st : stems)
+          if (!st.empty() && (lex.of(st) & kAdj)) t.tags |= kCompar;
+      }
     }
     i = t.end;
     out.push_back(std::move(t));
@@ -189,7 +218,8 @@ std::string keep_case(const Token& t, std::string_view repl) {
 bool vowel_sound(const Token& t) {
   const std::string& w = t.lower;
   if (w.empty() || !std::isalpha(uint8_t(w[0]))) return false;
-  bool acronym = t.text.size() > 1 && std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isupper(uint8_t(c)); });
+  bool acronym =
+      t.text.size() > 1 && std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isupper(uint8_t(c)); });
   if (acronym) return std::string_view("aefhilmnorsx").find(w[0]) != std::string_view::npos;
   for (std::string_view p : {"hour", "honest", "honor", "honour", "heir", "herb"})
     if (w.starts_with(p)) return true;
@@ -217,7 +247,7 @@ void rule_an_a(const std::vector<Token>& ts, Rules& out) {
 bool comparative(const Token& t) {
   for (std::string_view w : {"more", "less", "rather", "other", "better", "worse", "fewer", "greater", "further"})
     if (t.is(w)) return true;
-  return t.lower.size() > 4 && t.lower.ends_with("er") && t.has(kAdj) && !t.has(kNoun | kVerb);
+  return t.has(kCompar);
 }
 
 void rule_then_than(const std::vector<Token>& ts, Rules& out) {
@@ -231,7 +261,19 @@ void rule_then_than(const std::vector<Token>& ts, Rules& out) {
 // A noun phrase starts here: optional adjectives, then a word that is only a noun.
 bool noun_phrase_at(const std::vector<Token>& ts, size_t i) {
   while (i < ts.size() && ts[i].word && ts[i].has(kAdj) && !ts[i].has(kNoun | kVerb | kClosed)) ++i;
-  return i < ts.size() && ts[i].word && ts[i].has(kNoun) && !ts[i].has(kVerb | kAdj | kAdv | kClosed | kNum);
+  if (i >= ts.size() || !ts[i].word || !ts[i].has(kNoun) || ts[i].has(kAdv | kClosed | kNum)) return false;
+  return !ts[i].has(kVerb | kAdj) || ts[i].has(kPossessable);
+}
+
+bool predicate_adjective(const Token& t);
+
+// The noun phrase at i is followed by a verb, so it is a subject ("your car is").
+bool subject_then_verb(const std::vector<Token>& ts, size_t i) {
+  while (i < ts.size() && ts[i].word && !ts[i].has(kBe | kHave | kModal | kDo) &&
+         (ts[i].has(kAdj | kNoun) && !ts[i].has(kClosed)))
+    ++i;
+  return i < ts.size() && ts[i].word &&
+         (ts[i].has(kBe | kHave | kModal | kDo) || (ts[i].has(kVerb) && !ts[i].has(kNoun)));
 }
 
 void rule_pronoun_contraction(const std::vector<Token>& ts, Rules& out) {
@@ -239,7 +281,8 @@ void rule_pronoun_contraction(const std::vector<Token>& ts, Rules& out) {
       {"you're", "your"}, {"they're", "their"}, {"we're", "our"}, {"it's", "its"}};
   for (size_t i = 0; i + 1 < ts.size(); ++i)
     for (auto [c, p] : kPairs)
-      if (ts[i].is(c) && noun_phrase_at(ts, i + 1) && (i == 0 || !ts[i - 1].has(kPrep)))
+      if (ts[i].is(c) && noun_phrase_at(ts, i + 1) && !predicate_adjective(ts[i + 1]) && subject_then_verb(ts, i + 1) &&
+          (i == 0 || !ts[i - 1].has(kPrep)))
         add(out, "PronounContraction", ts[i], ts[i], {keep_case(ts[i], p)});
 }
 
@@ -248,22 +291,26 @@ void rule_agreement(const std::vector<Token>& ts, Rules& out) {
     std::string_view pron, verb, repl;
   };
   static const Fix kFixes[] = {
-      {"he", "are", "is"},     {"he", "have", "has"},    {"he", "do", "does"},       {"he", "don't", "doesn't"},
-      {"he", "am", "is"},      {"i", "is", "am"},        {"i", "are", "am"},         {"i", "has", "have"},
-      {"i", "does", "do"},     {"i", "doesn't", "don't"}, {"you", "is", "are"},      {"you", "was", "were"},
-      {"you", "has", "have"},  {"you", "does", "do"},    {"you", "doesn't", "don't"}, {"you", "am", "are"},
-      {"they", "is", "are"},   {"they", "was", "were"},  {"they", "has", "have"},    {"they", "does", "do"},
-      {"they", "doesn't", "don't"}, {"they", "am", "are"}, {"we", "is", "are"},      {"we", "was", "were"},
-      {"we", "has", "have"},   {"we", "does", "do"},     {"we", "doesn't", "don't"}, {"we", "am", "are"},
+      {"he", "are", "is"},          {"he", "have", "has"},     {"he", "do", "does"},        {"he", "don't", "doesn't"},
+      {"he", "am", "is"},           {"i", "is", "am"},         {"i", "are", "am"},          {"i", "has", "have"},
+      {"i", "does", "do"},          {"i", "doesn't", "don't"}, {"you", "is", "are"},        {"you", "was", "were"},
+      {"you", "has", "have"},       {"you", "does", "do"},     {"you", "doesn't", "don't"}, {"you", "am", "are"},
+      {"they", "is", "are"},        {"they", "was", "were"},   {"they", "has", "have"},     {"they", "does", "do"},
+      {"they", "doesn't", "don't"}, {"they", "am", "are"},     {"we", "is", "are"},         {"we", "was", "were"},
+      {"we", "has", "have"},        {"we", "does", "do"},      {"we", "doesn't", "don't"},  {"we", "am", "are"},
   };
   for (size_t i = 0; i + 1 < ts.size(); ++i) {
     const Token& p = ts[i];
     if (!p.has(kSubj)) continue;
     // The pronoun must be a subject: not after a verb, preposition or auxiliary.
     if (i > 0 && (ts[i - 1].has(kVerb | kPrep | kBe | kHave | kDo | kModal) && !ts[i - 1].has(kConj))) continue;
+    // "it" and "you" are objects too ("let it have"): only at a clause's start.
+    bool clause_start = i == 0 || ts[i - 1].has(kPunct | kConj) || ts[i - 1].is("that") || ts[i - 1].is("which");
+    if ((p.is("it") || p.is("you")) && !clause_start) continue;
     std::string_view pron = p.lower == "she" || p.lower == "it" ? "he" : std::string_view(p.lower);
     for (const Fix& f : kFixes)
-      if (pron == f.pron && ts[i + 1].is(f.verb)) add(out, "PronounVerbAgreement", ts[i + 1], ts[i + 1], {std::string(f.repl)});
+      if (pron == f.pron && ts[i + 1].is(f.verb))
+        add(out, "PronounVerbAgreement", ts[i + 1], ts[i + 1], {std::string(f.repl)});
   }
 }
 
@@ -294,7 +341,7 @@ void rule_their(const std::vector<Token>& ts, Rules& out) {
     }
     if (t.is("there")) {
       bool after_aux = i > 0 && ts[i - 1].has(kBe | kModal | kHave | kDo | kPrep);
-      if (!after_aux && (n.is("own") || noun_phrase_at(ts, i + 1)) && !n.lower.ends_with("s"))
+      if (!after_aux && (n.is("own") || noun_phrase_at(ts, i + 1)))
         add(out, "ThereToTheir", t, t, {keep_case(t, "their")});
     }
   }
@@ -314,7 +361,7 @@ void rule_modals(const std::vector<Token>& ts, Rules& out) {
     const Token &m = ts[i], &n = ts[i + 1];
     if (!m.has(kModal) || !m.word) continue;
     if (i > 0 && ts[i - 1].has(kDet | kPoss)) continue;  // "the might of"
-    if (m.is("may") && m.text != "may") continue;      // "May of"
+    if (m.is("may") && m.text != "may") continue;        // "May of"
     if (n.is("of")) add(out, "ModalOf", n, n, {keep_case(n, "have")});
     if (n.has(kModal) && !(i + 2 < ts.size() && ts[i + 2].has(kPunct)))
       add(out, "DoubleModal", m, n, {m.text, keep_case(m, n.lower)});
@@ -336,8 +383,7 @@ void rule_negatives(const std::vector<Token>& ts, Rules& out) {
         if (!ts[j].is(no)) continue;
         bool one = no == "no" && j + 1 < ts.size() && ts[j + 1].is("one");
         const Token& last = one ? ts[j + 1] : ts[j];
-        add(out, have ? "HaveNegNoAny" : "DoubleNegative", ts[j], last,
-            {keep_case(ts[j], one ? "anyone" : any)});
+        add(out, have ? "HaveNegNoAny" : "DoubleNegative", ts[j], last, {keep_case(ts[j], one ? "anyone" : any)});
         j = ts.size();
         break;
       }
@@ -456,8 +502,12 @@ std::vector<Issue> check_with(std::string_view text, const std::function<bool(st
       continue;
     }
     const auto* info = grammar::rule(id(r.name));
-    Issue issue{info ? std::string(info->explanation) : id(r.name), {}, offs[r.start], offs[r.end],
-                {ProofLang::Kind::En}, kWithSuggestions};
+    Issue issue{info ? std::string(info->explanation) : id(r.name),
+                {},
+                offs[r.start],
+                offs[r.end],
+                {ProofLang::Kind::En},
+                kWithSuggestions};
     for (const auto& s : r.suggestions)
       if (std::find(issue.suggestions.begin(), issue.suggestions.end(), s) == issue.suggestions.end())
         issue.suggestions.push_back(s);

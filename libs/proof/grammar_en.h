@@ -15,10 +15,20 @@
 namespace folimo::proof::grammar_en {
 
 // The checker's rules, in rank order; their ids are "en." and the name.
-inline constexpr std::string_view kRuleNames[] = {
-    "AnA",          "ThenThan",       "PronounContraction", "PronounVerbAgreement", "YourPredicateAdjective",
-    "TheirToTheyre", "TheirToThere",  "ThereToTheir",       "ToLoseTooLoose",       "ModalOf",
-    "DoubleModal",  "DoubleNegative", "HaveNegNoAny",       "TheMy"};
+inline constexpr std::string_view kRuleNames[] = {"AnA",
+                                                  "ThenThan",
+                                                  "PronounContraction",
+                                                  "PronounVerbAgreement",
+                                                  "YourPredicateAdjective",
+                                                  "TheirToTheyre",
+                                                  "TheirToThere",
+                                                  "ThereToTheir",
+                                                  "ToLoseTooLoose",
+                                                  "ModalOf",
+                                                  "DoubleModal",
+                                                  "DoubleNegative",
+                                                  "HaveNegNoAny",
+                                                  "TheMy"};
 inline constexpr size_t kMaxTextBytes = 10'000;
 
 // One finding of the checker: a character span and its replacements.

@@ -168,8 +168,14 @@ std::vector<Worker*> all_workers() {
 
 Worker& english() {
   static Worker* w = [] {
-    Worker* x = spawn(Spec{"en", {"en", "en_US", "en-US"}, {}, {"en-GB", "en_GB"}, std::nullopt,
-                           en_hs::valid_word, std::nullopt, SpellKind::English});
+    Worker* x = spawn(Spec{"en",
+                           {"en", "en_US", "en-US"},
+                           {},
+                           {"en-GB", "en_GB"},
+                           std::nullopt,
+                           en_hs::valid_word,
+                           std::nullopt,
+                           SpellKind::English});
     if (!x) std::abort();  // the worker registry has room for the English worker
     return x;
   }();
@@ -178,8 +184,8 @@ Worker& english() {
 
 Worker& arabic() {
   static Worker* w = [] {
-    Worker* x = spawn(Spec{"ar", {"ar", "ar_SA"}, {}, {}, std::nullopt, ar::valid_word, std::nullopt,
-                           SpellKind::Arabic});
+    Worker* x =
+        spawn(Spec{"ar", {"ar", "ar_SA"}, {}, {}, std::nullopt, ar::valid_word, std::nullopt, SpellKind::Arabic});
     if (!x) std::abort();  // the worker registry has room for the Arabic worker
     return x;
   }();
@@ -330,9 +336,12 @@ void publish(CheckerStatus old_status, CheckerStatus now) {
 
 std::vector<std::string> rank(SpellKind kind, std::string_view word, const std::vector<std::string>& sugg) {
   switch (kind) {
-    case SpellKind::English: return nu_suggestions::rank_english(word, sugg);
-    case SpellKind::Other: return nu_suggestions::rank_generic(word, sugg);
-    case SpellKind::Arabic: return nu_suggestions::rank_pool(word, sugg);
+    case SpellKind::English:
+      return nu_suggestions::rank_english(word, sugg);
+    case SpellKind::Other:
+      return nu_suggestions::rank_generic(word, sugg);
+    case SpellKind::Arabic:
+      return nu_suggestions::rank_pool(word, sugg);
   }
   return {};
 }

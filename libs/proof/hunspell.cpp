@@ -107,7 +107,8 @@ std::vector<fs::path> search_dirs(const std::vector<std::string>& names) {
   // Where Debian's dictionary packages install.
   out.push_back("/usr/share/hunspell");
   out.push_back("/usr/share/myspell/dicts");
-  for (const auto& n : names) out.push_back(fs::path("/Applications/LibreOffice.app/Contents/Resources/extensions") / n);
+  for (const auto& n : names)
+    out.push_back(fs::path("/Applications/LibreOffice.app/Contents/Resources/extensions") / n);
   return out;
 }
 

@@ -76,8 +76,10 @@ std::vector<size_t> syllable_points(std::u32string_view w, std::u32string_view v
     bool after_vowel_seen = false;
     for (size_t k = i; k < w.size(); ++k) after_vowel_seen |= v(w[k]);
     if (!before_vowel_seen || !after_vowel_seen) continue;
-    if (!v(w[i]) && v(w[i + 1]) && (v(w[i - 1]) || !v(w[i - 1]))) out.push_back(i);
-    else if (v(w[i]) && v(w[i - 1])) out.push_back(i);
+    if (!v(w[i]) && v(w[i + 1]) && (v(w[i - 1]) || !v(w[i - 1])))
+      out.push_back(i);
+    else if (v(w[i]) && v(w[i - 1]))
+      out.push_back(i);
   }
   return out;
 }
@@ -101,16 +103,22 @@ std::vector<size_t> candidates(std::u32string_view form, ProofLang lang) {
     return std::all_of(form.begin(), form.end(), [&](char32_t c) { return (c >= lo && c <= hi) || c == extra; });
   };
   switch (lang.kind) {
-    case K::Pl: return pattern_chain(Patterns::pl(), form, hyphen::heuristic_points_pl);
-    case K::It: return pattern_chain(Patterns::it(), form, hyphen::heuristic_points);
-    case K::Pt: return pattern_chain(Patterns::pt(), form, hyphen::heuristic_points);
-    case K::Bg: return all_in(0x430, 0x44F, 0x45D) ? bg::points(form) : english_chain(form);
+    case K::Pl:
+      return pattern_chain(Patterns::pl(), form, hyphen::heuristic_points_pl);
+    case K::It:
+      return pattern_chain(Patterns::it(), form, hyphen::heuristic_points);
+    case K::Pt:
+      return pattern_chain(Patterns::pt(), form, hyphen::heuristic_points);
+    case K::Bg:
+      return all_in(0x430, 0x44F, 0x45D) ? bg::points(form) : english_chain(form);
     case K::Ru:
       return std::all_of(form.begin(), form.end(), [](char32_t c) { return c >= 0x400 && c <= 0x52F; })
                  ? ru_points(form)
                  : english_chain(form);
-    case K::Tr: return std::all_of(form.begin(), form.end(), letter) ? tr_points(form) : english_chain(form);
-    default: return english_chain(form);
+    case K::Tr:
+      return std::all_of(form.begin(), form.end(), letter) ? tr_points(form) : english_chain(form);
+    default:
+      return english_chain(form);
   }
 }
 

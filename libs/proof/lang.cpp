@@ -61,21 +61,32 @@ std::optional<std::string> normalize_tag(std::string_view text) {
 std::string code(ProofLang l) {
   using K = ProofLang::Kind;
   switch (l.kind) {
-    case K::En: return "en";
-    case K::Pl: return "pl";
-    case K::Bg: return "bg";
-    case K::Pt: return "pt";
-    case K::It: return "it";
-    case K::Hr: return "hr";
-    case K::Tr: return "tr";
-    case K::Ru: return "ru";
-    case K::Cs: return "cs";
-    case K::Ar: return "ar";
+    case K::En:
+      return "en";
+    case K::Pl:
+      return "pl";
+    case K::Bg:
+      return "bg";
+    case K::Pt:
+      return "pt";
+    case K::It:
+      return "it";
+    case K::Hr:
+      return "hr";
+    case K::Tr:
+      return "tr";
+    case K::Ru:
+      return "ru";
+    case K::Cs:
+      return "cs";
+    case K::Ar:
+      return "ar";
     case K::Pack: {
       const auto& m = packs::manifest();
       return l.pack < m.packs.size() ? m.packs[l.pack].route : std::string();
     }
-    case K::Unsupported: return "";
+    case K::Unsupported:
+      return "";
   }
   return "";
 }

@@ -246,9 +246,8 @@ Installed scan() {
 }
 
 bool is_installed(std::string_view locale) {
-  return with_installed([&](const Installed& in) {
-    return std::find(in.locales.begin(), in.locales.end(), locale) != in.locales.end();
-  });
+  return with_installed(
+      [&](const Installed& in) { return std::find(in.locales.begin(), in.locales.end(), locale) != in.locales.end(); });
 }
 
 std::vector<std::string> installed_locales() {
@@ -273,8 +272,8 @@ bool generic_valid(std::string_view word) {
     if (++n > 64 || uni::is_white(c) || uni::is_control(c) || (c >= '0' && c <= '9') ||
         (c >= 0x80 && uni::is_numeric(c)))
       return false;
-    bool ascii_punct = (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-                       (c >= 0x7B && c <= 0x7E);
+    bool ascii_punct =
+        (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
     if (ascii_punct && c != '\'') return false;
     alpha |= uni::is_letter(c);
     i += d.len;
@@ -288,7 +287,7 @@ hp::Worker* worker_for(std::string_view locale) {
   auto dir = packs_dir();
   if (!dir) return nullptr;
   hp::Spec spec{std::string(locale), {std::string(locale)}, {*dir / std::string(locale)}, {}, std::nullopt,
-                generic_valid, std::nullopt, hp::SpellKind::Other};
+                generic_valid,       std::nullopt,          hp::SpellKind::Other};
   hp::Worker* w = hp::spawn(std::move(spec));
   if (w) workers().by_locale.emplace(std::string(locale), w);
   return w;

@@ -111,8 +111,9 @@ std::vector<std::string> rank_english(std::string_view word, const std::vector<s
     if (d > 2) continue;
     kept.push_back({d, english_slip(w, c), i});
   }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const C& a, const C& b) { return std::tie(a.dist, a.slip, a.pos) < std::tie(b.dist, b.slip, b.pos); });
+  std::stable_sort(kept.begin(), kept.end(), [](const C& a, const C& b) {
+    return std::tie(a.dist, a.slip, a.pos) < std::tie(b.dist, b.slip, b.pos);
+  });
   std::vector<std::string> ranked;
   for (const C& c : kept) ranked.push_back(sugg[c.pos]);
   return finish(ranked, hp::kMaxSuggestions);
@@ -192,8 +193,9 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
       worker.check(w);
       if (auto a = worker.cached(w)) {
         if (a->ok) return {};
-        std::vector<std::string> out(a->suggestions.begin(),
-                                     a->suggestions.begin() + long(std::min({limit, hp::kMaxSuggestions, a->suggestions.size()})));
+        std::vector<std::string> out(
+            a->suggestions.begin(),
+            a->suggestions.begin() + long(std::min({limit, hp::kMaxSuggestions, a->suggestions.size()})));
         return out;
       }
     }
@@ -212,8 +214,8 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
     auto d = osa_within2(lw, c);
     if (!d) return;
     size_t gap = c.size() > lw.size() ? c.size() - lw.size() : lw.size() - c.size();
-    kept.push_back({*d, nu_suggestions::english_slip(lw, c), (!c.empty() && c[0] == lw[0]) ? 0 : 1, gap,
-                    std::string(cand)});
+    kept.push_back(
+        {*d, nu_suggestions::english_slip(lw, c), (!c.empty() && c[0] == lw[0]) ? 0 : 1, gap, std::string(cand)});
   };
   const Dictionary& dict = Dictionary::en_us();
   for (size_t i = 0; i < dict.size(); ++i) consider(dict.word(i));
@@ -246,14 +248,16 @@ std::vector<std::string> suggest_in(std::string_view word, size_t limit, ProofLa
   if (limit == 0) return {};
   using K = ProofLang::Kind;
   switch (lang.kind) {
-    case K::En: return suggest(word, limit);
+    case K::En:
+      return suggest(word, limit);
     case K::Pl:
     case K::Pt:
     case K::It:
     case K::Hr:
     case K::Ru:
     case K::Cs:
-    case K::Tr: return further::suggest_in(*further::dictionary(lang), word, limit);
+    case K::Tr:
+      return further::suggest_in(*further::dictionary(lang), word, limit);
     case K::Ar: {
       hp::Worker& w = hp::arabic();
       w.check(word);
@@ -269,7 +273,8 @@ std::vector<std::string> suggest_in(std::string_view word, size_t limit, ProofLa
       if (hp::Worker* w = packs::worker_for(m.packs[lang.pack].locale)) return w->suggest(word, limit);
       return {};
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -78,8 +78,7 @@ std::string errno_text(std::string_view what, const std::filesystem::path& p) {
 // over the target. The temporary file never follows a link or reuses a file.
 std::expected<void, std::string> write_atomically(const std::filesystem::path& target, std::string_view content) {
   std::string name = target.has_filename() ? target.filename().string() : "custom-dictionary.txt";
-  std::filesystem::path tmp =
-      target.parent_path() / ("." + name + "." + std::to_string(::getpid()) + ".tmp");
+  std::filesystem::path tmp = target.parent_path() / ("." + name + "." + std::to_string(::getpid()) + ".tmp");
   ::unlink(tmp.c_str());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return std::unexpected(errno_text("cannot create", tmp));
@@ -199,8 +198,7 @@ std::expected<void, std::string> save_user_dictionary(const std::filesystem::pat
   // The whole stored file is read, not just the part that loading keeps, so
   // that a file beyond the load limits keeps every entry when it is rewritten.
   std::vector<std::string> stored;
-  if (auto bytes = read_prefix(path, kSaveReadLimit))
-    stored = entries_of(*bytes, std::numeric_limits<size_t>::max());
+  if (auto bytes = read_prefix(path, kSaveReadLimit)) stored = entries_of(*bytes, std::numeric_limits<size_t>::max());
   bool changed = false;
   {
     std::unique_lock lock(user_words().lock);

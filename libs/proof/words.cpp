@@ -44,8 +44,8 @@ bool is_vietnamese_word(std::string_view word) {
   for (size_t i = 0; i < word.size();) {
     auto d = base::char_at(word, i);
     char32_t c = d.cp;
-    if (c == 0x128 || c == 0x129 || c == 0x168 || c == 0x169 || c == 0x1A0 || c == 0x1A1 || c == 0x1AF ||
-        c == 0x1B0 || c == 0x309 || c == 0x31B || c == 0x323 || (c >= 0x1EA0 && c <= 0x1EF9))
+    if (c == 0x128 || c == 0x129 || c == 0x168 || c == 0x169 || c == 0x1A0 || c == 0x1A1 || c == 0x1AF || c == 0x1B0 ||
+        c == 0x309 || c == 0x31B || c == 0x323 || (c >= 0x1EA0 && c <= 0x1EF9))
       return true;
     bool mark = c >= 0x300 && c <= 0x36F;
     if (mark && prev_mark) return true;
@@ -57,8 +57,8 @@ bool is_vietnamese_word(std::string_view word) {
 
 bool looks_vietnamese(std::string_view text) {
   auto wc = [](char32_t c) {
-    return (c < 0x80 && std::isalnum(int(c))) || (c >= 0x80 && uni::is_alpha(c)) ||
-           (c >= 0xB2 && uni::is_numeric(c)) || (c >= 0x300 && c <= 0x36F);
+    return (c < 0x80 && std::isalnum(int(c))) || (c >= 0x80 && uni::is_alpha(c)) || (c >= 0xB2 && uni::is_numeric(c)) ||
+           (c >= 0x300 && c <= 0x36F);
   };
   size_t n = 0, v = 0;
   std::optional<size_t> start;

@@ -57,9 +57,10 @@ TEST(Affix, ContinuationFlagsAndConditions) {
 }
 
 TEST(Affix, HeadersRulesAndFields) {
-  AffixDict d = load("PFX A Y 1\nPFX A 0 re\nSFX B Y 2\nSFX B Y 2\nSFX C 0 s/BC\nREP a_b c\nREP 3\nMAP 3\nMAP 12\n"
-                     "MAP (ab)c\nMAP aá\n",
-                     "3\n3\nword/AB po:noun\na\\b\nkm\\/h/A\n" + std::string(121, 'z') + "\nwalk/A\nwalk/B\n");
+  AffixDict d = load(
+      "PFX A Y 1\nPFX A 0 re\nSFX B Y 2\nSFX B Y 2\nSFX C 0 s/BC\nREP a_b c\nREP 3\nMAP 3\nMAP 12\n"
+      "MAP (ab)c\nMAP aá\n",
+      "3\n3\nword/AB po:noun\na\\b\nkm\\/h/A\n" + std::string(121, 'z') + "\nwalk/A\nwalk/B\n");
   ASSERT_EQ(d.prefixes.size(), 1u);
   EXPECT_TRUE(d.prefixes[0].cross);
   EXPECT_EQ(d.prefixes[0].add, "re");
@@ -106,7 +107,9 @@ TEST(Affix, ConditionClassesAndBom) {
   auto all = affix::parse_cond("[^]");
   ASSERT_TRUE(all);
   EXPECT_TRUE((*all)[0].matches('a'));
-  AffixDict d = load("\xEF\xBB\xBFSET UTF-8\nSFX S Y 1\nSFX S 0 s\n", "\xEF\xBB\xBF" "cat/S\n");
+  AffixDict d = load("\xEF\xBB\xBFSET UTF-8\nSFX S Y 1\nSFX S 0 s\n",
+                     "\xEF\xBB\xBF"
+                     "cat/S\n");
   EXPECT_TRUE(d.contains_excluding("cats", 0));
 }
 

@@ -40,9 +40,14 @@ fs::path fake(std::string_view name, std::string_view banner, std::string_view b
 constexpr std::string_view kBanner = "@(#) International Ispell Version 3.2.06 (but really Hunspell 1.7.1)";
 
 hp::Spec spec_for(std::string key) {
-  return hp::Spec{key, {"xx"}, {scratch() / "dicts"}, {}, std::nullopt,
+  return hp::Spec{key,
+                  {"xx"},
+                  {scratch() / "dicts"},
+                  {},
+                  std::nullopt,
                   [](std::string_view w) { return !w.empty() && w.find(' ') == std::string_view::npos; },
-                  std::string("language"), hp::SpellKind::Other};
+                  std::string("language"),
+                  hp::SpellKind::Other};
 }
 
 template <class F>
@@ -87,18 +92,18 @@ TEST(PipeProtocol, FakeProgramAnswersAndFailures) {
   EXPECT_EQ(std::get<CheckerStatus>(bad), CheckerStatus::Unavailable);
   auto no_hunspell = hp::Pipe::start(fake("no-name", "@(#) Ispell 3.2", ""), dict, spec);
   EXPECT_EQ(std::get<CheckerStatus>(no_hunspell), CheckerStatus::Unavailable);
-  auto rejects_probe = hp::Pipe::start(fake("rejects", kBanner, "  language) printf '# language 0\\n\\n' ;;"), dict, spec);
+  auto rejects_probe =
+      hp::Pipe::start(fake("rejects", kBanner, "  language) printf '# language 0\\n\\n' ;;"), dict, spec);
   EXPECT_EQ(std::get<CheckerStatus>(rejects_probe), CheckerStatus::Unavailable);
 
-  auto started = hp::Pipe::start(
-      fake("good", kBanner,
-           "  helo) printf '& helo 2 0: hello, help\\n\\n' ;;\n"
-           "  well-knwon) printf '*\\n& knwon 1 5: known\\n\\n' ;;\n"
-           "  slow) sleep 5 ;;\n"
-           "  many) for i in $(seq 17); do echo '*'; done; echo ;;\n"
-           "  crlf) printf '& crlf 1 0: curl\\r\\n\\r\\n' ;;\n"
-           "  lone) printf -- '-\\n\\n' ;;"),
-      dict, spec);
+  auto started = hp::Pipe::start(fake("good", kBanner,
+                                      "  helo) printf '& helo 2 0: hello, help\\n\\n' ;;\n"
+                                      "  well-knwon) printf '*\\n& knwon 1 5: known\\n\\n' ;;\n"
+                                      "  slow) sleep 5 ;;\n"
+                                      "  many) for i in $(seq 17); do echo '*'; done; echo ;;\n"
+                                      "  crlf) printf '& crlf 1 0: curl\\r\\n\\r\\n' ;;\n"
+                                      "  lone) printf -- '-\\n\\n' ;;"),
+                                 dict, spec);
   auto* pipe = std::get_if<std::unique_ptr<hp::Pipe>>(&started);
   ASSERT_TRUE(pipe);
   EXPECT_EQ((*pipe)->version(), kBanner);

@@ -14,10 +14,21 @@ TEST(ProofLang, FromTag) {
   struct Case {
     std::optional<std::string_view> tag;
     K want;
-  } cases[] = {{std::nullopt, K::En},   {"", K::En},     {"   ", K::En},        {"EN-gb", K::En},
-               {"eng", K::En},          {"en_US", K::En}, {"ar-SA", K::Ar},      {"ARA", K::Ar},
-               {"cze", K::Cs},          {"ces-CZ", K::Cs}, {"bg", K::Bg},        {"pt-PT", K::Pt},
-               {"pt_BR", K::Pt},        {"xx-YY", K::Unsupported},               {"de-AT", K::Unsupported},
+  } cases[] = {{std::nullopt, K::En},
+               {"", K::En},
+               {"   ", K::En},
+               {"EN-gb", K::En},
+               {"eng", K::En},
+               {"en_US", K::En},
+               {"ar-SA", K::Ar},
+               {"ARA", K::Ar},
+               {"cze", K::Cs},
+               {"ces-CZ", K::Cs},
+               {"bg", K::Bg},
+               {"pt-PT", K::Pt},
+               {"pt_BR", K::Pt},
+               {"xx-YY", K::Unsupported},
+               {"de-AT", K::Unsupported},
                {"abcdefghijklmnopq-x", K::Unsupported}};
   for (const auto& c : cases) EXPECT_EQ(ProofLang::from_tag(c.tag).kind, c.want) << c.tag.value_or("<none>");
 }
