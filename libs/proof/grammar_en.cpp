@@ -49,7 +49,7 @@ struct Closed {
   uint32_t tag;
 };
 constexpr Closed kClosedClasses[] = {
-    {"a an the this that these those each every some any no another either neither", kDet},
+    {"a an the this that these those each every some any no another either neither all both", kDet},
     {"my your his her its our their whose", kPoss},
     {"i you he she it we they", kSubj},
     {"me him her us them", kObj},
@@ -218,8 +218,9 @@ std::string keep_case(const Token& t, std::string_view repl) {
 bool vowel_sound(const Token& t) {
   const std::string& w = t.lower;
   if (w.empty() || !std::isalpha(uint8_t(w[0]))) return false;
-  bool acronym =
-      t.text.size() > 1 && std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isupper(uint8_t(c)); });
+  // Capitals the lexicon does not know as a word are spelled out ("an FBI").
+  bool acronym = t.text.size() > 1 && !t.tags &&
+                 std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isupper(uint8_t(c)); });
   if (acronym) return std::string_view("aefhilmnorsx").find(w[0]) != std::string_view::npos;
   for (std::string_view p : {"hour", "honest", "honor", "honour", "heir", "herb"})
     if (w.starts_with(p)) return true;
@@ -281,8 +282,11 @@ void rule_pronoun_contraction(const std::vector<Token>& ts, Rules& out) {
       {"you're", "your"}, {"they're", "their"}, {"we're", "our"}, {"it's", "its"}};
   for (size_t i = 0; i + 1 < ts.size(); ++i)
     for (auto [c, p] : kPairs)
-      if (ts[i].is(c) && noun_phrase_at(ts, i + 1) && !predicate_adjective(ts[i + 1]) && subject_then_verb(ts, i + 1) &&
-          (i == 0 || !ts[i - 1].has(kPrep)))
+      // After a preposition or determiner ("of it's terms", "all it's parts") only
+      // the possessive fits; elsewhere the noun phrase must be a subject.
+      if (!ts[i].is(c) || predicate_adjective(ts[i + 1]) || !ts[i + 1].word || ts[i + 1].has(kClosed | kNum))
+        continue;
+      else if ((i > 0 && ts[i - 1].has(kPrep | kDet)) || (noun_phrase_at(ts, i + 1) && subject_then_verb(ts, i + 1)))
         add(out, "PronounContraction", ts[i], ts[i], {keep_case(ts[i], p)});
 }
 
@@ -340,7 +344,8 @@ void rule_their(const std::vector<Token>& ts, Rules& out) {
         add(out, "TheirToThere", t, t, {keep_case(t, "there")});
     }
     if (t.is("there")) {
-      bool after_aux = i > 0 && ts[i - 1].has(kBe | kModal | kHave | kDo | kPrep);
+      // "is there", "will there be", "does there exist" are questions.
+      bool after_aux = i > 0 && ts[i - 1].has(kBe | kModal | kDo);
       if (!after_aux && (n.is("own") || noun_phrase_at(ts, i + 1)))
         add(out, "ThereToTheir", t, t, {keep_case(t, "their")});
     }

@@ -111,11 +111,19 @@ ProofLang ProofLang::from_tag(std::optional<std::string_view> tag) {
   bool direct = primary.size() <= kMaxPrimary &&
                 (base::eq_ignore_ascii_case(primary, "en") || base::eq_ignore_ascii_case(primary, "ar") ||
                  base::eq_ignore_ascii_case(primary, "eng") || base::eq_ignore_ascii_case(primary, "ara"));
-  if (!direct)
-    if (auto p = packs::route_tag(t)) return {K::Pack, *p};
+  std::optional<K> builtin;
   if (primary.size() <= kMaxPrimary)
     for (const auto& [c, kind] : kCodes)
-      if (base::eq_ignore_ascii_case(primary, c)) return {kind, 0};
+      if (base::eq_ignore_ascii_case(primary, c)) builtin = kind;
+  if (!direct)
+    if (auto p = packs::route_tag(t)) {
+      // A dictionary from the download catalogue adds spelling only: it never
+      // takes a built-in language, which would lose its grammar and hyphenation.
+      const auto& m = packs::manifest();
+      bool downloaded = *p < m.packs.size() && !m.packs[*p].offered;
+      if (!(builtin && downloaded)) return {K::Pack, *p};
+    }
+  if (builtin) return {*builtin, 0};
   if (auto p = packs::route(primary)) return {K::Pack, *p};
   return {K::Unsupported, 0};
 }

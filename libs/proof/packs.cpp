@@ -259,6 +259,7 @@ void refresh() {
     std::unique_lock l(cache().lock);
     cache().installed.reset();
   }
+  if (auto dir = packs_dir()) clean_stale(*dir);
   DICTIONARY_GENERATION.fetch_add(1);
 }
 
@@ -302,7 +303,3 @@ std::optional<bool> check(PackId id, std::string_view word) {
 }
 
 }  // namespace folimo::proof::packs
-
-namespace folimo::proof::dict_download {
-std::optional<std::filesystem::path> user_root() { return platform::settings_dir(); }
-}  // namespace folimo::proof::dict_download
