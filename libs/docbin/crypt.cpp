@@ -148,6 +148,7 @@ uint32_t xor_verifier(std::string_view p) {
 
 std::array<uint8_t, 16> xor_array(std::string_view p, uint16_t key) {
   std::array<uint8_t, 16> a{};
+  p = p.substr(0, kMaxXorChars);
   size_t index = p.size();
   uint8_t hi = static_cast<uint8_t>(key >> 8), lo = static_cast<uint8_t>(key & 0xFF);
   if (index % 2 == 1) {
@@ -161,13 +162,12 @@ std::array<uint8_t, 16> xor_array(std::string_view p, uint16_t key) {
     --index;
     a[index] = xor_ror(static_cast<uint8_t>(p[index]), lo);
   }
-  index = 15;
-  size_t pad = 15 - p.size();
+  // The pad fills the rest from the end, two bytes a step, down to pad index 0.
+  int slot = 15;
+  int pad = 15 - static_cast<int>(p.size());
   while (pad > 0) {
-    a[index] = xor_ror(kPad[pad], hi);
-    --index, --pad;
-    a[index] = xor_ror(kPad[pad], lo);
-    --index, --pad;
+    a[static_cast<size_t>(slot--)] = xor_ror(kPad[pad--], hi);
+    a[static_cast<size_t>(slot--)] = xor_ror(kPad[pad--], lo);
   }
   return a;
 }

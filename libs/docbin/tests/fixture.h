@@ -37,6 +37,7 @@ struct DocFixture {
   std::string data;
   uint16_t nfib = 0x00C1;
   bool omit_table = false;
+  size_t reserve = 16;  // table-stream bytes before the first entry (room for an encryption header)
 
   std::string word_stream() const {
     std::string w(kTextFc, '\0');
@@ -146,7 +147,7 @@ struct DocFixture {
     };
     if (!t.contains(12)) t[12] = bin(chpx_pn());
     if (!t.contains(13)) t[13] = bin(chpx_pn() + 1);
-    std::string s(16, '\0');
+    std::string s(reserve, '\0');
     std::map<size_t, std::pair<uint32_t, uint32_t>> at;
     for (auto& [k, b] : t) {
       at[k] = {static_cast<uint32_t>(s.size()), static_cast<uint32_t>(b.size())};
