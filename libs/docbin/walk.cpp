@@ -437,7 +437,12 @@ class Walker {
 
   void picture(uint32_t cp) {
     uint32_t fc = ctx_.pieces->fc_of(cp);
-    auto loc = fmt::find(ctx_.chp->chpx(ctx_.word, fc), 0x6A03);
+    std::string_view chpx = ctx_.chp->chpx(ctx_.word, fc);
+    // A 0x01 inside a field instruction, or one marked as field data
+    // (sprmCFData), holds the field's data (such as a hyperlink's), no picture.
+    auto data = fmt::find(chpx, 0x0806);
+    if ((data && bytes::b8(data->arg, 0) != 0) || (!frames_.empty() && !frames_.back().has_result)) return;
+    auto loc = fmt::find(chpx, 0x6A03);
     std::optional<Inline> in;
     if (loc && loc->arg.size() >= 4) in = pics_.get(ctx_.data, bytes::d32(loc->arg, 0));
     if (!in) {

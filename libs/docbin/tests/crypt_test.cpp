@@ -1,9 +1,16 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "docbin/crypt.h"
 #include "docbin/read.h"
 #include "fixture.h"
+
+#include <unistd.h>
 
 namespace folimo::docbin {
 namespace {
@@ -159,6 +166,39 @@ TEST(DocbinCrypt, DecryptKeepsTheClearHead) {
   std::string z("\0\7\1", 3);
   x.decrypt(z, 0);
   EXPECT_EQ(z, std::string("\0\7\6", 3));
+}
+
+// An independent reader (python3-msoffcrypto-tool) decrypts what our cipher
+// reads: the keys, block keys and verifier follow the published method.
+TEST(DocbinCrypt, IndependentReaderAgrees) {
+  if (std::system("/usr/bin/python3 -c 'import msoffcrypto, olefile' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-msoffcrypto-tool missing";
+  DocFixture f;
+  f.text = u16("Shared secret");
+  auto dir = std::filesystem::temp_directory_path() / ("docbin-crypt-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"cryptoapi", encrypt(f, cryptoapi_header("pw"), 0x0100, 0, "pw")},
+      {"rc4", encrypt(f, rc4_header("pw"), 0x0100, 0, "pw")}};
+  for (auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    auto in = dir / (name + ".doc"), out = dir / (name + ".out");
+    std::ofstream(in, std::ios::binary) << bytes;
+    std::string cmd =
+        "/usr/bin/python3 -c \"import msoffcrypto,sys; f=msoffcrypto.OfficeFile(open(sys.argv[1],'rb')); "
+        "f.load_key(password='pw'); f.decrypt(open(sys.argv[2],'wb'))\" " +
+        in.string() + " " + out.string() + " 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) {
+      ADD_FAILURE() << "the independent reader refused the file";
+      continue;
+    }
+    std::stringstream ss;
+    ss << std::ifstream(out, std::ios::binary).rdbuf();
+    auto d = read_with_password(ss.str(), std::nullopt);
+    ASSERT_TRUE(d) << d.error().message();
+    EXPECT_EQ(d->body.at(0)->para()->text, "Shared secret");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
