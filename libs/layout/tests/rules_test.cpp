@@ -170,6 +170,25 @@ TEST(ColumnWidths, AutofitKeepsLongestWordsWhole) {
   }
 }
 
+// When the minima do not fit, the column of a long unbreakable word (a URL)
+// gives way first; the short words of the others stay whole.
+TEST(ColumnWidths, WidestMinimaGiveWayFirst) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(1, 3, 100);
+  t.grid.clear();
+  std::string url = "https://example.org/" + std::string(120, 'x');
+  const char* texts[] = {"Parent", url.c_str(), "Child"};
+  for (size_t c = 0; c < 3; ++c) {
+    t.rows[0].cells[c].blocks = {folimo::doc::para_block(layout_test::para(texts[c]))};
+    t.rows[0].cells[c].props.width.reset();
+  }
+  auto [w, total] = table::table_widths(ctx, t, std::nullopt, 400, 1);
+  EXPECT_GE(w[0], layout_test::width_of("Parent") + 2 * 5.4f - 0.01f);
+  EXPECT_GE(w[2], layout_test::width_of("Child") + 2 * 5.4f - 0.01f);
+  EXPECT_NEAR(total, 400, 0.01);
+}
+
 TEST(TableLayout, MergedCellsAndExactRows) {
   Ctx ctx;
   ctx.doc = &layout_test::blank();
