@@ -1,6 +1,7 @@
 #include "layout/flow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -644,30 +645,50 @@ void place_para_in_flow(Ctx& ctx, PageBuilder& b, const doc::Paragraph& p, size_
   Flow(ctx, b, p, block, body_top).run();
 }
 
+namespace {
+
+// The keep-with-next heights of the paragraph of block `b`, measured once.
+const KeepHeight& keep_height(Ctx& ctx, size_t b, const doc::Paragraph& p, float width) {
+  uint64_t key = uint64_t(b) << 32 | std::bit_cast<uint32_t>(width);
+  auto [it, fresh] = ctx.keep_heights.try_emplace(key);
+  if (!fresh) return it->second;
+  para::ParaLayout pl = ctx.para_direct(p, width);
+  const doc::ResolvedPara& rp = pl.rp;
+  KeepHeight& k = it->second;
+  k.keep = rp.keepNext;
+  k.whole = rp.spaceBefore + pl.height + rp.spaceAfter;
+  // What the flow will ask to place first: the whole paragraph, with its
+  // space after (the fit test of its last line counts it), when it is kept
+  // together, is one line, or has three lines or fewer under widow and
+  // orphan control (two and one would leave a widow); else its first lines.
+  const size_t n = pl.lines.size();
+  if (n == 0)
+    k.first = rp.spaceBefore;
+  else if (rp.keepLines || n == 1 || (rp.widowControl && n <= kWholeUnderWidowControl))
+    k.first = rp.spaceBefore + pl.height + std::max(rp.spaceAfter, 0.0f);
+  else if (rp.widowControl)
+    k.first = rp.spaceBefore + pl.lines[1].top + pl.lines[1].height - pl.lines[0].top;
+  else
+    k.first = rp.spaceBefore + pl.lines[0].height;
+  return k;
+}
+
+}  // namespace
+
 float next_first_line(Ctx& ctx, size_t block, size_t depth, float width, float limit) {
   float sum = 0;
   for (size_t b = block, d = depth;; ++b, ++d) {
     if (!ctx.doc || b + 1 >= ctx.doc->body.size()) return sum;
     const doc::Paragraph* next = ctx.doc->body[b + 1]->para();
     if (!next) return sum + kTableKeepHeight;
-    para::ParaLayout pl = ctx.para_direct(*next, width);
-    const doc::ResolvedPara& rp = pl.rp;
+    const KeepHeight& k = keep_height(ctx, b + 1, *next, width);
     // A paragraph that keeps with its next counts whole, until the chain
     // is known to be taller than `limit`.
-    if (d <= kMaxKeepDepth && rp.keepNext && sum <= limit) {
-      sum += rp.spaceBefore + pl.height + rp.spaceAfter;
+    if (d <= kMaxKeepDepth && k.keep && sum <= limit) {
+      sum += k.whole;
       continue;
     }
-    if (pl.lines.empty()) return sum + rp.spaceBefore;
-    // What the flow will ask to place first: the whole paragraph, with its
-    // space after (the fit test of its last line counts it), when it is kept
-    // together, is one line, or has three lines or fewer under widow and
-    // orphan control (two and one would leave a widow); else its first lines.
-    const size_t n = pl.lines.size();
-    if (rp.keepLines || n == 1 || (rp.widowControl && n <= kWholeUnderWidowControl))
-      return sum + rp.spaceBefore + pl.height + std::max(rp.spaceAfter, 0.0f);
-    if (rp.widowControl) return sum + rp.spaceBefore + pl.lines[1].top + pl.lines[1].height - pl.lines[0].top;
-    return sum + rp.spaceBefore + pl.lines[0].height;
+    return sum + k.first;
   }
 }
 
