@@ -480,9 +480,15 @@ void text_run(Ctx& c, const Line& ln, size_t a, size_t b, float baseline) {
   src.story = c.story;
   src.base_y = baseline - s->shift;
   uint32_t hash_gid = look.hash ? s->face->glyph_for(U'#') : 0;
+  // The glyphs of the last cluster that had any, [lig, end of the lists): a
+  // ligature's glyph stands for the text of the glyph-less clusters after it.
+  std::optional<size_t> lig;
   for (size_t i = a; i < b; ++i) {
     const Cluster& cl = c.pl.clusters[i];
-    if (!cl.kind.is(ClKindTag::Text) && !cl.kind.is(ClKindTag::Space)) continue;
+    if (!cl.kind.is(ClKindTag::Text) && !cl.kind.is(ClKindTag::Space)) {
+      lig.reset();
+      continue;
+    }
     auto [x0, x1] = extent(c, ln, i);
     auto it = c.shown.find(i);
     const para::Shown* sh = it == c.shown.end() ? nullptr : it->second;
@@ -491,6 +497,16 @@ void text_run(Ctx& c, const Line& ln, size_t a, size_t b, float baseline) {
     size_t te = g.text.size();
     size_t g0 = std::min<size_t>(cl.g0, c.pl.glyphs.size()), g1 = std::min<size_t>(cl.g1, c.pl.glyphs.size());
     size_t n = g1 > g0 ? g1 - g0 : 0;
+    if (n == 0 && lig && cl.kind.is(ClKindTag::Text) && !sh) {
+      for (size_t k = *lig; k < g.glyph_text.size(); ++k) {
+        if (g.glyph_text[k].second == ts) g.glyph_text[k].second = te;
+        src.ranges[k].second = std::max(src.ranges[k].second, cl.end);
+        src.extents[k] = {std::min(src.extents[k].first, x0), std::max(src.extents[k].second, x1)};
+      }
+      continue;
+    }
+    lig.reset();
+    if (n > 0 && !sh) lig = g.glyph_text.size();
     if (sh && n >= 2)
       divide_shown(*sh, g.text, ts, te, n, g.glyph_text);
     else
