@@ -33,7 +33,8 @@ const std::string& text_utf8() {
 // About 100 MB of windows-1252 text (accented letters, curly quotes).
 const std::string& text_1252() {
   static const std::string s = [] {
-    const std::string line = "Caf\xE9 cr\xE8me br\xFBl\xE9\x65 \x93quoted\x94 na\xEFve fa\xE7\x61\x64\x65 r\xE9sum\xE9.\r\n";
+    const std::string line =
+        "Caf\xE9 cr\xE8me br\xFBl\xE9\x65 \x93quoted\x94 na\xEFve fa\xE7\x61\x64\x65 r\xE9sum\xE9.\r\n";
     std::string out;
     out.reserve(100'000'000 + line.size());
     while (out.size() < 100'000'000) out += line;
@@ -123,19 +124,18 @@ BENCHMARK(BM_OdtImport1000Pages)->Unit(benchmark::kMillisecond);
 // An XLSX workbook of 100,000 rows by 20 columns: numbers, shared strings, dates.
 const std::string& big_xlsx() {
   static const std::string z = [] {
-    std::string sheet =
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
     sheet.reserve(60'000'000);
     for (int r = 1; r <= 100'000; ++r) {
       sheet += fmt::format("<row r=\"{}\">", r);
       for (int c = 0; c < 20; ++c) {
-        std::string ref = fmt::format("{}{}", static_cast<char>('A' + c), r);
+        // Cells without references take the next column, which keeps the part within its 64 MiB.
         if (c % 4 == 0)
-          sheet += fmt::format("<c r=\"{}\" t=\"s\"><v>{}</v></c>", ref, (r + c) % 1000);
+          sheet += fmt::format("<c t=\"s\"><v>{}</v></c>", (r + c) % 1000);
         else if (c % 4 == 1)
-          sheet += fmt::format("<c r=\"{}\" s=\"1\"><v>{}</v></c>", ref, 40000 + r % 5000);
+          sheet += fmt::format("<c s=\"1\"><v>{}</v></c>", 40000 + r % 5000);
         else
-          sheet += fmt::format("<c r=\"{}\"><v>{}.{}</v></c>", ref, r * 7 + c, c);
+          sheet += fmt::format("<c><v>{}.{}</v></c>", r * 7 + c, c);
       }
       sheet += "</row>";
     }
@@ -166,7 +166,10 @@ void BM_Xlsx100kBy20(benchmark::State& state) {
   const std::string& z = big_xlsx();
   for (auto _ : state) {
     auto r = sheet::read_rows(z, sheet::SheetChoice::index(0));
-    if (!r || r->rows.size() != 100'000) state.SkipWithError("unexpected rows");
+    if (!r || r->rows.size() != 100'000) {
+      state.SkipWithError(r ? "unexpected rows" : r.error().c_str());
+      break;
+    }
     benchmark::DoNotOptimize(r);
   }
 }
