@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/cmd/column.h"
+#include "engine/cmd/edit_search.h"
 #include "engine/cmd/mod.h"
 #include "engine/nu_clean_state.h"
 #include "engine/protect.h"
@@ -362,6 +363,16 @@ std::string Session::selected_text() const {
   }
   auto [a, b] = sel.ordered();
   return range_text(doc, a, b);
+}
+
+std::vector<std::pair<Pos, Pos>> Session::find_highlights() {
+  if (!find.highlight) return {};
+  if (find.highlights && find.highlights->first == edit_count) return find.highlights->second;
+  std::vector<std::pair<Pos, Pos>> ranges;
+  if (auto r = cmd::edit::search_full(*this, doc::StoryRef::body(), false))
+    for (const auto& f : r->found) ranges.emplace_back(f.start, f.end);
+  find.highlights.emplace(edit_count, ranges);
+  return ranges;
 }
 
 const CellRange* Session::cell_range() const {
