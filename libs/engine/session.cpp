@@ -442,3 +442,46 @@ std::string Session::user_initials() const {
 }
 
 }  // namespace folimo::engine
+
+namespace folimo::engine {
+
+doc::CharProps Session::typing_props() const {
+  if (typing) return *typing;
+  const doc::Paragraph* para = doc.para(sel.focus.story, sel.focus.path);
+  if (!para) return {};
+  auto ranges = para->run_ranges();
+  uint64_t off = sel.focus.off;
+  const doc::CharProps* props = nullptr;
+  bool direct = false;
+  if (off > 0) {
+    for (const auto& r : ranges)
+      if (r.end >= off && r.start < off) {
+        props = r.props;
+        break;
+      }
+    if (!props) props = &para->mark;
+    if (!props->link) {
+      direct = true;
+    } else if (off < para->text.size()) {
+      // Typing inside a link continues the link.
+      for (const auto& r : ranges)
+        if (r.start <= off && off < r.end) {
+          direct = r.props->link == props->link;
+          break;
+        }
+    }
+  } else {
+    props = ranges.empty() ? &para->mark : ranges.front().props;
+    direct = !props->link;
+  }
+  doc::CharProps out = *props;
+  if (!direct) {
+    out.link.reset();
+    if (out.style == "Hyperlink") out.style.reset();
+  }
+  // Text typed after a note reference is plain text.
+  if (out.style == "FootnoteReference" || out.style == "EndnoteReference") out.style.reset();
+  return out;
+}
+
+}  // namespace folimo::engine
