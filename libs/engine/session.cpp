@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/cmd/column.h"
+#include "engine/cmd/edit_search.h"
 #include "engine/cmd/mod.h"
 #include "engine/nu_clean_state.h"
 #include "engine/protect.h"
@@ -364,6 +365,16 @@ std::string Session::selected_text() const {
   return range_text(doc, a, b);
 }
 
+std::vector<std::pair<Pos, Pos>> Session::find_highlights() {
+  if (!find.highlight) return {};
+  if (find.highlights && find.highlights->first == edit_count) return find.highlights->second;
+  std::vector<std::pair<Pos, Pos>> ranges;
+  if (auto r = cmd::edit::search_full(*this, doc::StoryRef::body(), false))
+    for (const auto& f : r->found) ranges.emplace_back(f.start, f.end);
+  find.highlights.emplace(edit_count, ranges);
+  return ranges;
+}
+
 const CellRange* Session::cell_range() const {
   if (!block_active(column_block, sel) || !column_block->cells) return nullptr;
   return &*column_block->cells;
@@ -427,6 +438,49 @@ std::string Session::user_initials() const {
     at_word = space;
     i += len;
   }
+  return out;
+}
+
+}  // namespace folimo::engine
+
+namespace folimo::engine {
+
+doc::CharProps Session::typing_props() const {
+  if (typing) return *typing;
+  const doc::Paragraph* para = doc.para(sel.focus.story, sel.focus.path);
+  if (!para) return {};
+  auto ranges = para->run_ranges();
+  uint64_t off = sel.focus.off;
+  const doc::CharProps* props = nullptr;
+  bool direct = false;
+  if (off > 0) {
+    for (const auto& r : ranges)
+      if (r.end >= off && r.start < off) {
+        props = r.props;
+        break;
+      }
+    if (!props) props = &para->mark;
+    if (!props->link) {
+      direct = true;
+    } else if (off < para->text.size()) {
+      // Typing inside a link continues the link.
+      for (const auto& r : ranges)
+        if (r.start <= off && off < r.end) {
+          direct = r.props->link == props->link;
+          break;
+        }
+    }
+  } else {
+    props = ranges.empty() ? &para->mark : ranges.front().props;
+    direct = !props->link;
+  }
+  doc::CharProps out = *props;
+  if (!direct) {
+    out.link.reset();
+    if (out.style == "Hyperlink") out.style.reset();
+  }
+  // Text typed after a note reference is plain text.
+  if (out.style == "FootnoteReference" || out.style == "EndnoteReference") out.style.reset();
   return out;
 }
 
