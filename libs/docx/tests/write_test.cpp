@@ -318,3 +318,137 @@ TEST(WriteModel, WatermarkGoesIntoAMadeUpHeader) {
   EXPECT_NE(part(p, "word/document.xml").find(R"(<w:headerReference w:type="default" r:id="rId1"/>)"),
             std::string::npos);
 }
+
+// ---- Drawings ----
+
+namespace {
+
+const std::string kChartRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+const std::string kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+
+// A document holding `copies` copies of one chart kept from a source file.
+doc::Document kept_charts(size_t copies) {
+  doc::Document d = doc::Document::from_text("charts");
+  std::string chart = R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"/>)";
+  d.passthrough["word/charts/chart1.xml"] = std::make_shared<const doc::Bytes>(chart.begin(), chart.end());
+  std::string manifest = "P\tword/charts/chart1.xml\t" + kChartType + "\n";
+  d.passthrough["folimo:embedded.parts"] = std::make_shared<const doc::Bytes>(manifest.begin(), manifest.end());
+  doc::Embedded e;
+  e.xml =
+      R"(<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart r:id="rId7"/></a:graphicData></a:graphic>)";
+  e.refs.push_back({"rId7", kChartRel, "word/charts/chart1.xml", false});
+  doc::Graphic g;
+  g.kind = doc::GraphicKind::chart;
+  g.w = 300;
+  g.h = 200;
+  g.source = base::Shared<doc::Embedded>(e);
+  doc::obj::Graphic o;
+  o.w = 300;
+  o.h = 200;
+  o.graphic = base::Shared<doc::Graphic>(g);
+  doc::Paragraph p = text_para("");
+  for (size_t i = 0; i < copies; ++i) add_object(p, doc::InlineObject{o});
+  d.body.insert(d.body.begin(), doc::para_block(std::move(p)));
+  return d;
+}
+
+}  // namespace
+
+TEST(WriteDrawing, ShapesWithTextBoxes) {
+  doc::Document d = doc::Document::from_text("x");
+  uint32_t box = d.add_part(doc::PartKind::textBox, {doc::para_block(text_para("inside the box"))});
+  doc::obj::Shape s;
+  s.kind = doc::ShapeKind::textBox;
+  s.w = 72;
+  s.h = 36;
+  s.fill = doc::Rgb{255, 0, 0};
+  s.stroke = doc::Rgb{0, 0, 255};
+  s.stroke_width = 1;
+  s.story = box;
+  doc::obj::Shape line;
+  line.kind = doc::ShapeKind::line;
+  line.fill = doc::Rgb{1, 1, 1};
+  line.stroke_width = 250;
+  line.stroke = doc::Rgb{0, 0, 0};
+  doc::Paragraph p = text_para("");
+  add_object(p, doc::InlineObject{s});
+  add_object(p, doc::InlineObject{line});
+  d.body.insert(d.body.begin(), doc::para_block(std::move(p)));
+  std::string main = part(parts_of(d), "word/document.xml");
+  EXPECT_NE(
+      main.find(
+          R"(<wps:cNvSpPr txBox="1"/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:ln w="12700"><a:solidFill><a:srgbClr val="0000FF"/></a:solidFill></a:ln></wps:spPr><wps:txbx><w:txbxContent><w:p><w:r><w:t xml:space="preserve">inside the box</w:t>)"),
+      std::string::npos)
+      << main;
+  EXPECT_NE(main.find(R"(<a:prstGeom prst="line"><a:avLst/></a:prstGeom><a:noFill/><a:ln w="1270000">)"),
+            std::string::npos);
+}
+
+TEST(WriteDrawing, TextBoxDeepInTablesKeepsItsContent) {
+  doc::Document d = doc::Document::from_text("x");
+  uint32_t box = d.add_part(doc::PartKind::textBox, {doc::para_block(text_para("deep box"))});
+  doc::obj::Shape s;
+  s.kind = doc::ShapeKind::textBox;
+  s.story = box;
+  doc::Paragraph inner = text_para("");
+  add_object(inner, doc::InlineObject{s});
+  doc::Blocks blocks{doc::para_block(std::move(inner))};
+  for (int level = 0; level < 24; ++level) {
+    doc::Table t = doc::Table::make(1, 1, 100);
+    t.rows[0].cells[0].blocks = blocks;
+    blocks = {doc::BlockRef(doc::Block{std::move(t)})};
+  }
+  d.body.insert(d.body.begin(), blocks[0]);
+  EXPECT_NE(part(parts_of(d), "word/document.xml").find("deep box"), std::string::npos);
+}
+
+TEST(WriteDrawing, GroupsAndCanvases) {
+  doc::Document d = doc::Document::from_text("x");
+  doc::obj::Shape r;
+  r.w = 10;
+  r.h = 10;
+  doc::obj::Group g;
+  g.w = g.ch_w = 144;
+  g.h = g.ch_h = 72;
+  g.children = {{0, 0, doc::InlineObject{r}}, {20, 5, doc::InlineObject{r}}};
+  doc::obj::Group c = g;
+  c.canvas = doc::CanvasStyle{};
+  c.float_.rot = 30;
+  doc::Paragraph p = text_para("");
+  add_object(p, doc::InlineObject{g});
+  add_object(p, doc::InlineObject{c});
+  d.body.insert(d.body.begin(), doc::para_block(std::move(p)));
+  std::string main = part(parts_of(d), "word/document.xml");
+  EXPECT_NE(main.find(R"(<a:ext cx="1828800" cy="914400"/><a:chOff x="0" y="0"/><a:chExt cx="1828800" cy="914400"/>)"),
+            std::string::npos)
+      << main;
+  EXPECT_NE(main.find(R"(<a:off x="254000" y="63500"/>)"), std::string::npos);
+  EXPECT_NE(main.find(R"(<wpc:bg><a:noFill/></wpc:bg><wpc:whole><a:ln><a:noFill/></a:ln></wpc:whole>)"),
+            std::string::npos);
+  EXPECT_NE(main.find(R"(<a:ext uri="urn:folimo:canvas-xfrm"><a:xfrm rot="1800000"/>)"), std::string::npos);
+}
+
+TEST(WriteDrawing, KeptChartsCopyTheirParts) {
+  doc::Document d = kept_charts(2);
+  auto p = parts_of(d);
+  EXPECT_NE(part(p, "word/charts/chart1.xml").find("chartSpace"), std::string::npos);
+  EXPECT_NE(part(p, "word/charts/chart1_2.xml").find("chartSpace"), std::string::npos);
+  std::string rels = part(p, "word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find(R"(Target="charts/chart1.xml")"), std::string::npos) << rels;
+  EXPECT_NE(rels.find(R"(Target="charts/chart1_2.xml")"), std::string::npos) << rels;
+  std::string ct = part(p, "[Content_Types].xml");
+  EXPECT_NE(ct.find(R"(<Override PartName="/word/charts/chart1.xml" ContentType=")" + kChartType), std::string::npos);
+  std::string main = part(p, "word/document.xml");
+  EXPECT_NE(main.find(R"(name="Chart )"), std::string::npos) << main;
+}
+
+TEST(WriteDrawing, KeptMarkupWithAMissingPartIsLeftOutWithAWarning) {
+  doc::Document d = kept_charts(1);
+  d.passthrough.erase("word/charts/chart1.xml");
+  std::vector<std::string> warnings;
+  auto p = docx::write::write_parts(d, Flavor::Document, &warnings);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(part(*p, "word/document.xml").find("c:chart"), std::string::npos);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "docx: an embedded object's parts are missing; it is left out");
+}

@@ -17,6 +17,8 @@ struct Spin {
   bool flipV = false;
 };
 
+inline Spin spin_of(const doc::Float& f) { return {f.rot, f.flipH, f.flipV}; }
+
 // rot (60000ths of a degree, reduced into 0..360) and the flips.
 xml::Attrs spin_attrs(const Spin& s);
 // a:xfrm with a:off and a:ext.

@@ -219,8 +219,23 @@ void Writer::object(xml::W& w, const doc::InlineObject& o, const CharProps& p, P
     }
   } else if (const auto* img = o.as<obj::Image>()) {
     image(w, *img, p, rels);
+  } else if (const auto* sh = o.as<obj::Shape>()) {
+    rev_open(w, p);
+    w.open("w:r");
+    rpr(w, p);
+    shape(w, *sh, rels, depth);
+    w.close("w:r");
+    rev_close(w, p);
+  } else if (const auto* g = o.as<obj::Group>()) {
+    rev_open(w, p);
+    w.open("w:r");
+    rpr(w, p);
+    group(w, *g, rels, depth);
+    w.close("w:r");
+    rev_close(w, p);
+  } else if (const auto* gr = o.as<obj::Graphic>()) {
+    graphic(w, *gr, p, rels);
   }
-  (void)depth;
 }
 
 // ---- Drawing frames ----
@@ -297,13 +312,10 @@ std::string_view align_text(doc::FloatAlign a, bool horizontal) {
   return "center";
 }
 
-story::Spin spin_of(const doc::Float& f) { return {f.rot, f.flipH, f.flipV}; }
-
 }  // namespace
 
-void Writer::drawing_open(xml::W& w, const doc::Float& f, float width, float height, uint32_t id,
-                          std::string_view name) {
-  // The caller passes the description through `name`'s sibling fields of the float.
+void Writer::drawing_open(xml::W& w, const doc::Float& f, float width, float height, std::string_view id,
+                          std::string_view name, std::string_view descr) {
   const bool inl = f.wrap == doc::Wrap::inline_;
   if (inl) {
     w.open("wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
@@ -383,8 +395,16 @@ void Writer::drawing_open(xml::W& w, const doc::Float& f, float width, float hei
         break;
     }
   }
-  (void)id;
-  (void)name;
+  story::nv_props(w, "wp:docPr", id, name, descr, f.alt, f.hidden);
+}
+
+void Writer::graphic_frame(xml::W& w, const doc::Float& f, float width, float height, std::string_view id,
+                           std::string_view name, std::string_view descr, const xml::El& graphic) {
+  w.open("w:drawing");
+  drawing_open(w, f, width, height, id, name, descr);
+  w.empty("wp:cNvGraphicFramePr");
+  w.raw(graphic.to_xml());
+  drawing_close(w, f);
 }
 
 void Writer::drawing_close(xml::W& w, const doc::Float& f) {
@@ -393,25 +413,42 @@ void Writer::drawing_close(xml::W& w, const doc::Float& f) {
 }
 
 void Writer::image(xml::W& w, const obj::Image& img, const CharProps& p, PartRels& rels) {
+  if (img.ole) {
+    if (auto tree = embedded_tree(**img.ole, rels, Resize{&img.float_, img.w, img.h, img.alt})) {
+      rev_open(w, p);
+      w.open("w:r");
+      rpr(w, p);
+      w.raw(tree->to_xml());
+      w.close("w:r");
+      rev_close(w, p);
+      return;
+    }
+  }
   auto file = media_names.find(img.media);
   if (file == media_names.end() || !doc.media.contains(img.media)) return;
   rev_open(w, p);
   w.open("w:r");
   rpr(w, p);
   w.open("w:drawing");
-  uint32_t id = next_docpr(0);
-  std::string id_text = std::to_string(id);
-  drawing_open(w, img.float_, img.w, img.h, id, {});
-  story::nv_props(w, "wp:docPr", id_text, "Picture " + id_text, img.alt, img.float_.alt, img.float_.hidden);
+  std::string id = std::to_string(next_docpr(0));
+  drawing_open(w, img.float_, img.w, img.h, id, "Picture " + id, img.alt);
   w.empty("wp:cNvGraphicFramePr");
   w.open("a:graphic");
   w.open("a:graphicData", {{"uri", std::string(kPicUri)}});
-  // The picture itself.
-  std::string rid = rels.add(rel_type("image"), "media/" + file->second, false);
+  pic(w, img, file->second, rels, 0, 0);
+  w.close("a:graphicData");
+  w.close("a:graphic");
+  drawing_close(w, img.float_);
+  w.close("w:r");
+  rev_close(w, p);
+}
+
+void Writer::pic(xml::W& w, const obj::Image& img, const std::string& file, PartRels& rels, float x, float y) {
+  std::string rid = rels.add(rel_type("image"), "media/" + file, false);
   used_media.insert(img.media);
   w.open("pic:pic");
   w.open("pic:nvPicPr");
-  story::nv_props(w, "pic:cNvPr", "0", file->second, img.alt, img.float_.alt, img.float_.hidden);
+  story::nv_props(w, "pic:cNvPr", "0", file, img.alt, img.float_.alt, img.float_.hidden);
   w.open("pic:cNvPicPr");
   w.empty("a:picLocks", {{"noChangeAspect", "1"}, {"noChangeArrowheads", "1"}});
   w.close("pic:cNvPicPr");
@@ -429,15 +466,10 @@ void Writer::image(xml::W& w, const obj::Image& img, const CharProps& p, PartRel
   w.raw("<a:stretch><a:fillRect/></a:stretch>");
   w.close("pic:blipFill");
   w.open("pic:spPr", {{"bwMode", "auto"}});
-  story::xfrm(w, spin_of(img.float_), 0, 0, img.w, img.h);
+  story::xfrm(w, story::spin_of(img.float_), x, y, img.w, img.h);
   w.raw("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>");
   w.close("pic:spPr");
   w.close("pic:pic");
-  w.close("a:graphicData");
-  w.close("a:graphic");
-  drawing_close(w, img.float_);
-  w.close("w:r");
-  rev_close(w, p);
 }
 
 }  // namespace folimo::docx::write
