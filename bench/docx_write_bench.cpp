@@ -143,4 +143,48 @@ void BM_WriteTable32767Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteTable32767Rows)->Unit(benchmark::kMillisecond);
 
+// One chart kept from a source file, copied 1,000 times, written and read
+// back: the copies share the chart part once the copy budget is spent.
+doc::Document kept_charts(size_t copies) {
+  doc::Document d = doc::Document::from_text("charts");
+  std::string chart = "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">";
+  chart.append(200'000, ' ');
+  chart += "</c:chartSpace>";
+  d.passthrough["word/charts/chart1.xml"] = std::make_shared<const doc::Bytes>(chart.begin(), chart.end());
+  std::string manifest =
+      "P\tword/charts/chart1.xml\tapplication/vnd.openxmlformats-officedocument.drawingml.chart+xml\n";
+  d.passthrough["folimo:embedded.parts"] = std::make_shared<const doc::Bytes>(manifest.begin(), manifest.end());
+  doc::Embedded e;
+  e.xml =
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+      "r:id=\"rId7\"/></a:graphicData></a:graphic>";
+  e.refs.push_back({"rId7", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
+                    "word/charts/chart1.xml", false});
+  doc::Graphic g;
+  g.w = 300;
+  g.h = 200;
+  g.source = base::Shared<doc::Embedded>(e);
+  doc::obj::Graphic o;
+  o.w = 300;
+  o.h = 200;
+  o.graphic = base::Shared<doc::Graphic>(g);
+  doc::Paragraph p;
+  for (size_t i = 0; i < copies; ++i) (void)p.insert_object(p.text.size(), doc::InlineObject{o}, {});
+  d.body.insert(d.body.begin(), doc::para_block(std::move(p)));
+  return d;
+}
+
+void BM_RoundTripChartCopied1000Times(benchmark::State& state) {
+  static const doc::Document d = kept_charts(1000);
+  int64_t size = 0;
+  for (auto _ : state) {
+    auto bytes = docx::write::write_as(d, docx::Flavor::Document);
+    size = bytes ? static_cast<int64_t>(bytes->size()) : 0;
+    auto back = docx::read::read(bytes.value_or(""));
+    benchmark::DoNotOptimize(back);
+  }
+  state.counters["package_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_RoundTripChartCopied1000Times)->Unit(benchmark::kMillisecond);
+
 }  // namespace

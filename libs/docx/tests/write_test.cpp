@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -451,4 +455,35 @@ TEST(WriteDrawing, KeptMarkupWithAMissingPartIsLeftOutWithAWarning) {
   EXPECT_EQ(part(*p, "word/document.xml").find("c:chart"), std::string::npos);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "docx: an embedded object's parts are missing; it is left out");
+}
+
+// ---- A second reader ----
+
+TEST(WriteSecondTool, PythonDocxReadsTheOutput) {
+  namespace fs = std::filesystem;
+  if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-docx is missing";
+  const fs::path script = fs::path(FOLIMO_TEST_DATA) / ".." / ".." / ".." / ".." / "scripts" / "check-docx-output";
+  const std::string hdr = readfix::wrap("w:hdr", R"(<w:p><w:r><w:t>Header text</w:t></w:r></w:p>)");
+  auto d = readfix::read_body(
+      R"(<w:p><w:pPr><w:bidi/></w:pPr><w:r><w:rPr><w:rtl/></w:rPr><w:t>مرحبا بالعالم</w:t></w:r></w:p>)"
+      R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p><w:r><w:t>merged cell</w:t></w:r></w:p></w:tc></w:tr>)"
+      R"(<w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+      R"(<w:p><w:ins w:id="1" w:author="Ann"><w:r><w:t>inserted words</w:t></w:r></w:ins></w:p>)"
+      R"(<w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr>)",
+      {{"word/header1.xml", "header", hdr}});
+  auto bytes = docx::write::write_as(d, Flavor::Document);
+  ASSERT_TRUE(bytes);
+  const fs::path file = fs::temp_directory_path() / ("nuwrite-writer-" + std::to_string(::getpid()) + ".docx");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << *bytes;
+  }
+  const std::string cmd = "/usr/bin/python3 '" + script.string() +
+                          "' --expect 'merged cell' --expect 'Header text' --expect 'مرحبا' '" + file.string() +
+                          "' >/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  // FOLIMO_KEEP_DOCX names a folder to keep the file in, for the LibreOffice check of the same script.
+  if (const char* keep = std::getenv("FOLIMO_KEEP_DOCX"))
+    fs::copy_file(file, fs::path(keep) / "writer-sample.docx", fs::copy_options::overwrite_existing);
+  fs::remove(file);
 }
