@@ -128,6 +128,11 @@ void run_write(benchmark::State& state, const doc::Document& d) {
   }
   state.counters["package_bytes"] = static_cast<double>(size);
   state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+  // The unzipped size of the written parts, the measure the peak is held to.
+  int64_t parts = 0;
+  if (auto p = docx::write::write_parts(d, docx::Flavor::Document))
+    for (const auto& [name, bytes] : *p) parts += static_cast<int64_t>(bytes.size());
+  state.counters["parts_bytes"] = static_cast<double>(parts);
 }
 
 void BM_WriteBilingualReport300Pages(benchmark::State& state) {
