@@ -487,3 +487,52 @@ TEST(WriteSecondTool, PythonDocxReadsTheOutput) {
     fs::copy_file(file, fs::path(keep) / "writer-sample.docx", fs::copy_options::overwrite_existing);
   fs::remove(file);
 }
+
+TEST(WriteModel, SettingsSourcesAndPropertiesComeBack) {
+  doc::Document d = doc::Document::from_text("x");
+  d.settings.trackChanges = true;
+  d.settings.defaultTab = 42;
+  d.settings.protection = "readOnly";
+  d.settings.protectHash = {{"w:salt", "c2FsdA=="}, {"w:hashValue", "aGFzaA=="}};
+  d.settings.attachedTemplate = "  C:\\Templates\\Report.dotx ";
+  d.settings.zoom = doc::Zoom{900, doc::ZoomFit::textWidth};
+  d.core.title = "Report";
+  d.core.revision = 7;
+  doc::Source s;
+  s.tag = "Smi24";
+  s.kind = "article";
+  s.author = "Smith, John Paul; Doe";
+  s.title = "On writing";
+  s.year = "2024";
+  s.doi = "10.1/x";
+  d.sources.push_back(s);
+  auto p = parts_of(d);
+  std::string settings = part(p, "word/settings.xml");
+  EXPECT_NE(settings.find(R"(<w:zoom w:val="textFit" w:percent="500"/>)"), std::string::npos) << settings;
+  EXPECT_NE(settings.find(R"(w:hashValue="aGFzaA==" w:salt="c2FsdA==")"), std::string::npos) << settings;
+  EXPECT_NE(part(p, "word/_rels/settings.xml.rels").find(R"(Target="C:\Templates\Report.dotx" TargetMode="External")"),
+            std::string::npos);
+  EXPECT_NE(
+      part(p, "customXml/item1.xml").find("<b:Last>Smith</b:Last><b:First>John</b:First><b:Middle>Paul</b:Middle>"),
+      std::string::npos);
+  doc::Document back = reread(d);
+  EXPECT_TRUE(back.settings.trackChanges);
+  EXPECT_EQ(back.settings.defaultTab, 42);
+  EXPECT_EQ(back.settings.protection, d.settings.protection);
+  EXPECT_EQ(back.core.title, "Report");
+  EXPECT_EQ(back.core.revision, 7u);
+  ASSERT_EQ(back.sources.size(), 1u);
+  EXPECT_EQ(back.sources[0].kind, "article");
+  EXPECT_EQ(back.sources[0].title, "On writing");
+}
+
+TEST(WriteRoundTrip, DeletedParagraphStaysTracked) {
+  auto d = readfix::read_body(
+      R"(<w:p><w:pPr><w:rPr><w:del w:id="1" w:author="Ann"/></w:rPr></w:pPr><w:del w:id="2" w:author="Ann"><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>)"
+      R"(<w:p><w:r><w:t>stays</w:t></w:r></w:p>)");
+  ASSERT_EQ(d.body.size(), 2u);
+  expect_round_trip(d, "deleted paragraph");
+  EXPECT_NE(
+      part(parts_of(d), "word/document.xml").find(R"(<w:pPr><w:rPr><w:del w:id="1" w:author="Ann"/></w:rPr></w:pPr>)"),
+      std::string::npos);
+}

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "doc/eq.h"
+#include "doc/resolve.h"
 #include "docx/write/drawing.h"
 #include "docx/write/math.h"
 #include "docx/write/props.h"
@@ -156,6 +157,10 @@ void Writer::object(xml::W& w, const doc::InlineObject& o, const CharProps& p, P
       toc_open = false;
       return;
     }
+    if (auto enc = doc::eq::Enclosure::parse(f->instr)) {
+      enclosure(w, *enc, *f, p);
+      return;
+    }
     rev_open(w, p);
     field_start(w, f->instr, f->locked, f->dirty, f->form, p);
     if (!f->result.empty()) {
@@ -238,6 +243,47 @@ void Writer::object(xml::W& w, const doc::InlineObject& o, const CharProps& p, P
   }
 }
 
+void Writer::enclosure(xml::W& w, const doc::eq::Enclosure& enc, const obj::Field& f, const CharProps& p) {
+  float s = p.size ? *p.size : doc.styles.resolve_char_in(std::nullopt, nullptr, p).size;
+  s = std::isfinite(s) ? std::clamp(s, 1.0f, 1638.0f) : 1.0f;
+  auto half = [](double v) { return static_cast<float>(std::round(v) / 2); };
+  CharProps a = p, b = p;
+  if (enc.enlarge) {
+    a.size = half(3.0 * s);
+    a.position = -half(0.4 * s);
+  } else {
+    b.size = std::max(half(1.4 * s), 1.0f);
+    b.position = half(0.2 * s);
+  }
+  const std::string instr = enc.word_instr();
+  size_t open = instr.find('(');
+  if (open == std::string::npos) return;
+  size_t sym_end = base::utf8::next_char_start(instr, open + 1);
+  const std::string head = instr.substr(0, sym_end);
+  std::string middle = instr.substr(sym_end);
+  if (middle.size() >= 2) middle = middle.substr(1, middle.size() - 2);
+  const bool deleted = is_deleted(p);
+  auto run = [&](const CharProps& props, auto&& content) {
+    w.open("w:r");
+    props::rpr(w, props);
+    content();
+    w.close("w:r");
+  };
+  auto text = [&](const CharProps& props, std::string_view t) {
+    run(props, [&] { w.leaf(deleted ? "w:delText" : "w:t", {{"xml:space", "preserve"}}, t); });
+  };
+  rev_open(w, p);
+  xml::Attrs begin{{"w:fldCharType", "begin"}};
+  if (f.locked) begin.emplace_back("w:fldLock", "1");
+  run(p, [&] { w.empty("w:fldChar", begin); });
+  run(a, [&] { w.leaf(deleted ? "w:delInstrText" : "w:instrText", {{"xml:space", "preserve"}}, " " + head); });
+  text(p, ",");
+  text(b, middle);
+  text(p, ")");
+  run(p, [&] { w.empty("w:fldChar", {{"w:fldCharType", "end"}}); });
+  rev_close(w, p);
+}
+
 // ---- Drawing frames ----
 
 uint32_t Writer::next_docpr(uint32_t model_id) {
@@ -248,9 +294,7 @@ uint32_t Writer::next_docpr(uint32_t model_id) {
 
 namespace {
 
-std::string emu_in(float v, float lo, float hi) {
-  return std::to_string(props::scaled(std::isfinite(v) ? v : 0, lo, hi, 12700));
-}
+using story::emu_in;
 
 std::string_view h_relative(doc::Anchor a) {
   using enum doc::Anchor;
@@ -346,22 +390,7 @@ void Writer::drawing_open(xml::W& w, const doc::Float& f, float width, float hei
     w.close("wp:positionV");
   }
   w.empty("wp:extent", {{"cx", emu_in(width, 0, 14400)}, {"cy", emu_in(height, 0, 14400)}});
-  double rot = 0;
-  if (std::isfinite(f.rot)) {
-    rot = std::fmod(static_cast<double>(f.rot), 360.0);
-    if (rot < 0) rot += 360;
-    if (!(rot >= 0 && rot < 360)) rot = 0;
-  }
-  double a = rot * 0.017453292;
-  double cw = std::isfinite(width) ? std::clamp(width, 0.0f, 4000.0f) : 0;
-  double ch = std::isfinite(height) ? std::clamp(height, 0.0f, 4000.0f) : 0;
-  double s = std::abs(std::sin(a)), c = std::abs(std::cos(a));
-  double dw = cw * c + ch * s - cw, dh = ch * c + cw * s - ch;
-  auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
-  w.empty("wp:effectExtent", {{"l", props::emu(static_cast<float>(dw / 2 + side(f.effect[0])))},
-                              {"t", props::emu(static_cast<float>(dh / 2 + side(f.effect[1])))},
-                              {"r", props::emu(static_cast<float>(dw / 2 + side(f.effect[2])))},
-                              {"b", props::emu(static_cast<float>(dh / 2 + side(f.effect[3])))}});
+  w.empty("wp:effectExtent", story::effect_extent(f, width, height));
   if (!inl) {
     std::string wrap_text(doc::enum_text(f.wrapText));
     switch (f.wrap) {

@@ -11,6 +11,7 @@
 #include "doc/wrap.h"
 #include "docx/chart_spec.h"
 #include "docx/package.h"
+#include "docx/smart_art_parts.h"
 #include "docx/units.h"
 #include "docx/write/drawing.h"
 #include "docx/write/markup.h"
@@ -75,16 +76,8 @@ std::string_view preset(doc::ShapeKind k) {
   return "rect";
 }
 
-std::string emu_in(float v, float lo, float hi) {
-  return std::to_string(props::scaled(std::isfinite(v) ? v : 0, lo, hi, 12700));
-}
-
-double normalized(float rot) {
-  if (!std::isfinite(rot)) return 0;
-  double r = std::fmod(static_cast<double>(rot), 360.0);
-  if (r < 0) r += 360;
-  return r >= 0 && r < 360 ? r : 0;
-}
+using story::emu_in;
+double normalized(float rot) { return story::reduced(rot); }
 
 story::Spin spin(const doc::Float& f) { return {static_cast<float>(normalized(f.rot)), f.flipH, f.flipV}; }
 
@@ -344,6 +337,11 @@ void Writer::graphic(xml::W& w, const obj::Graphic& g, const doc::CharProps& p, 
       if (parsed) el = std::move(*parsed);
     }
   }
+  if (!el && gr.smartArt) {
+    std::string markup = smart_art_graphic(**gr.smartArt, rels, g.w, g.h);
+    if (!markup.empty())
+      if (auto parsed = xml::parse_ns(markup)) el = std::move(*parsed);
+  }
   if (!el && gr.source) {
     std::optional<Resize> resize;
     if (gr.kind == doc::GraphicKind::ink) resize = Resize{&g.float_, g.w, g.h, g.alt};
@@ -402,6 +400,43 @@ void Writer::graphic(xml::W& w, const obj::Graphic& g, const doc::CharProps& p, 
   }
   w.close("w:r");
   rev_close(w, p);
+}
+
+std::string Writer::smart_art_graphic(const doc::SmartArtSpec& spec, PartRels& rels, float w, float h) {
+  // The part texts first, so that nothing is reserved or related when the
+  // diagram writers cannot make them.
+  auto layout = smart_art::layout_xml(spec.layout);
+  auto style = smart_art::quick_style_xml();
+  auto colors = smart_art::colors_xml(spec.colors);
+  auto drawing = smart_art::drawing_xml(spec, w, h);
+  if (!layout || !style || !colors || !drawing) return {};
+  auto names = embed.fresh_set({"word/diagrams/data", "word/diagrams/layout", "word/diagrams/quickStyle",
+                                "word/diagrams/colors", "word/diagrams/drawing"},
+                               ".xml");
+  if (names.size() != 5) return {};
+  auto target = [](const std::string& n) { return package::relative("word/document.xml", n); };
+  std::string drawing_id =
+      rels.add("http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", target(names[4]), false);
+  auto data = smart_art::data_xml(spec, drawing_id);
+  if (!data) return {};
+  static constexpr std::string_view kTypes[] = {
+      "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml",
+      "application/vnd.openxmlformats-officedocument.drawingml.diagramLayout+xml",
+      "application/vnd.openxmlformats-officedocument.drawingml.diagramStyle+xml",
+      "application/vnd.openxmlformats-officedocument.drawingml.diagramColors+xml",
+      "application/vnd.ms-office.drawingml.diagramDrawing+xml"};
+  static constexpr std::string_view kRels[] = {"diagramData", "diagramLayout", "diagramQuickStyle", "diagramColors"};
+  std::string* texts[] = {&*data, &*layout, &*style, &*colors, &*drawing};
+  std::string ids[4];
+  for (size_t i = 0; i < 5; ++i) {
+    embed.parts.push_back({names[i], std::move(*texts[i]), std::string(kTypes[i]), {}});
+    if (i < 4) ids[i] = rels.add(rel_type(kRels[i]), target(names[i]), false);
+  }
+  return fmt::format(
+      "<a:graphic xmlns:a=\"{}\"><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" xmlns:r=\"{}\" "
+      "r:dm=\"{}\" r:lo=\"{}\" r:qs=\"{}\" r:cs=\"{}\"/></a:graphicData></a:graphic>",
+      kDrawingNs, xml::ns::kR, ids[0], ids[1], ids[2], ids[3]);
 }
 
 // ---- Kept markup ----
@@ -506,16 +541,7 @@ void Writer::resize_object(xml::El& el, const doc::Float& f, std::string_view al
     std::erase_if(el.attrs, [](const xml::Attr& a) {
       return a.first == "l" || a.first == "t" || a.first == "r" || a.first == "b";
     });
-    double a = normalized(f.rot) * 0.017453292;
-    double cw = std::isfinite(w) ? std::clamp(w, 0.0f, 4000.0f) : 0;
-    double ch = std::isfinite(h) ? std::clamp(h, 0.0f, 4000.0f) : 0;
-    double s = std::abs(std::sin(a)), c = std::abs(std::cos(a));
-    double dw = cw * c + ch * s - cw, dh = ch * c + cw * s - ch;
-    auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
-    el.attrs.emplace_back("l", props::emu(static_cast<float>(dw / 2 + side(f.effect[0]))));
-    el.attrs.emplace_back("t", props::emu(static_cast<float>(dh / 2 + side(f.effect[1]))));
-    el.attrs.emplace_back("r", props::emu(static_cast<float>(dw / 2 + side(f.effect[2]))));
-    el.attrs.emplace_back("b", props::emu(static_cast<float>(dh / 2 + side(f.effect[3]))));
+    for (auto& a : story::effect_extent(f, w, h)) el.attrs.push_back(std::move(a));
   }
   for (auto& c : el.children)
     if (xml::El* e = c.el()) resize_object(*e, f, alt, depth + 1, w, h);

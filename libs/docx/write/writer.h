@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/eq.h"
 #include "docx/part_rels.h"
 #include "docx/write/embed.h"
 #include "docx/xml.h"
@@ -95,6 +96,8 @@ class Writer {
   void object(xml::W& w, const doc::InlineObject& o, const doc::CharProps& props, PartRels& rels, size_t depth);
   void field_start(xml::W& w, std::string_view instr, bool locked, bool dirty, std::string_view data,
                    const doc::CharProps& props);
+  // An enclosed-character field, split into the runs of an EQ field.
+  void enclosure(xml::W& w, const doc::eq::Enclosure& enc, const doc::obj::Field& f, const doc::CharProps& p);
   // The children of one field-result run.
   void field_result(xml::W& w, bool deleted, std::string_view text);
 
@@ -136,6 +139,8 @@ class Writer {
     std::string alt;
   };
   std::optional<xml::El> embedded_tree(const doc::Embedded& e, PartRels& rels, const std::optional<Resize>& resize);
+  // The five diagram parts of a diagram model and the a:graphic naming them; empty when they cannot be made.
+  std::string smart_art_graphic(const doc::SmartArtSpec& spec, PartRels& rels, float w, float h);
   void resize_object(xml::El& el, const doc::Float& f, std::string_view alt, size_t depth, float w, float h);
   void ink_transform(xml::El& el, bool flip_h, bool flip_v, size_t depth, float old_w, float old_h, float new_w,
                      float new_h, float rot);
