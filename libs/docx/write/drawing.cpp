@@ -94,7 +94,8 @@ void effect_list(xml::W& w, const doc::ShapeEffects& raw) {
   if (!fx.glow && !fx.shadow && !fx.softEdge) return;
   w.open("a:effectLst");
   if (fx.glow) {
-    w.open("a:glow", {{"rad", emu_in(fx.glow->size, -14400, 14400)}});
+    // Radii and distances are never negative in the schema.
+    w.open("a:glow", {{"rad", emu_in(fx.glow->size, 0, 14400)}});
     color_el(w, fx.glow->color, fx.glow->transparency);
     w.close("a:glow");
   }
@@ -111,15 +112,15 @@ void effect_list(xml::W& w, const doc::ShapeEffects& raw) {
                        : dy < -0.01         ? side(dx, "bl", "br", "b")
                                             : side(dx, "tl", "tr", "t");
     w.open("a:outerShdw",
-           {{"blurRad", emu_in(s.blur, -14400, 14400)},
-            {"dist", emu_in(s.distance, -14400, 14400)},
-            {"dir", std::to_string(props::scaled(std::isfinite(s.angle) ? s.angle : 0, -1e12, 1e12, 60000))},
+           {{"blurRad", emu_in(s.blur, 0, 14400)},
+            {"dist", emu_in(s.distance, 0, 14400)},
+            {"dir", std::to_string(props::scaled(dir * 60000, 0, 21'599'999, 1))},
             {"algn", algn},
             {"rotWithShape", s.rotWithShape ? "1" : "0"}});
     color_el(w, s.color, s.transparency);
     w.close("a:outerShdw");
   }
-  if (fx.softEdge) w.empty("a:softEdge", {{"rad", emu_in(*fx.softEdge, -14400, 14400)}});
+  if (fx.softEdge) w.empty("a:softEdge", {{"rad", emu_in(*fx.softEdge, 0, 14400)}});
   w.close("a:effectLst");
 }
 
