@@ -536,3 +536,27 @@ TEST(WriteRoundTrip, DeletedParagraphStaysTracked) {
       part(parts_of(d), "word/document.xml").find(R"(<w:pPr><w:rPr><w:del w:id="1" w:author="Ann"/></w:rPr></w:pPr>)"),
       std::string::npos);
 }
+
+TEST(WriteModel, TableOfContentsIsWrappedAndItsFieldSpread) {
+  doc::Document d;
+  doc::Paragraph head = text_para("Contents");
+  add_object(head, doc::InlineObject{doc::obj::Field{"TOC \\o \"1-3\"", "", false, true, false, ""}});
+  doc::Paragraph e1 = text_para("Intro\t1");
+  e1.props.style = "TOC1";
+  doc::Paragraph e2 = text_para("Method\t2");
+  e2.props.style = "TOC1";
+  d.body = {doc::para_block(head), doc::para_block(e1), doc::para_block(e2), doc::para_block(text_para("body"))};
+  std::string main = part(parts_of(d), "word/document.xml");
+  size_t wrap = main.find(R"(<w:docPartGallery w:val="Table of Contents"/>)");
+  size_t begin = main.find(R"(<w:fldChar w:fldCharType="begin" w:dirty="true"/>)");
+  size_t intro = main.find("Intro");
+  size_t end = main.find(R"(<w:fldChar w:fldCharType="end"/>)");
+  size_t method = main.find("Method");
+  size_t close = main.find("</w:sdtContent></w:sdt>");
+  ASSERT_NE(wrap, std::string::npos) << main;
+  EXPECT_LT(wrap, begin);
+  EXPECT_LT(begin, intro);
+  EXPECT_LT(method, end);
+  EXPECT_LT(end, close);
+  EXPECT_LT(close, main.find("body"));
+}
