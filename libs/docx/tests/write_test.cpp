@@ -558,5 +558,5 @@ TEST(WriteModel, TableOfContentsIsWrappedAndItsFieldSpread) {
   EXPECT_LT(begin, intro);
   EXPECT_LT(method, end);
   EXPECT_LT(end, close);
-  EXPECT_LT(close, main.find("body"));
+  EXPECT_LT(close, main.find(">body<"));
 }
