@@ -7,6 +7,7 @@
 #include "doc/math_linear.h"
 #include "fonts/math.h"
 #include "fonts/word.h"
+#include "layout/display/lines.h"
 #include "layout/math/ctx.h"
 #include "layout/math/eq.h"
 
@@ -319,6 +320,26 @@ TEST(MathEntry, EveryStructureLaysOut) {
   m.nodes = l;
   auto deep = layout_in(termes(), 100, m, "", run_props(), false, {}, c0);
   EXPECT_EQ(deep->items.size(), 0u);
+}
+
+TEST(MathEntry, DrawnOnScreenAndInPrint) {
+  // An empty argument: its placeholder is drawn on screen only.
+  auto m = lay(termes(), "x/");
+  display::DrawList screen, print;
+  display::equation(*m, true, screen, 100, 50, 1);
+  display::equation(*m, false, print, 100, 50, 1);
+  EXPECT_EQ(screen.size(), print.size() + 4);
+  const display::Draw::Glyphs* x = nullptr;
+  for (const auto& d : print)
+    if (const auto* g = d.as<display::Draw::Glyphs>()) x = g;
+  ASSERT_TRUE(x);
+  const auto* src = first_glyphs(*m);
+  // Page y grows downward from the baseline at 50.
+  EXPECT_FLOAT_EQ(x->glyphs[0].x, 100 + src->glyphs[0].x);
+  EXPECT_FLOAT_EQ(x->glyphs[0].y, 50 - src->glyphs[0].y);
+  bool rule = false;
+  for (const auto& d : print) rule = rule || d.is<display::Draw::Fill>();
+  EXPECT_TRUE(rule);
 }
 
 TEST(MathEntry, Overstrike) {
