@@ -571,15 +571,7 @@ bool word_pending_in(std::string_view word, ProofLang lang) {
   bool ascii = std::all_of(t.begin(), t.end(), [](char c) { return uint8_t(c) < 0x80; });
   bool ascii_letter = std::any_of(t.begin(), t.end(), [](char c) { return std::isalpha(uint8_t(c)); });
   if (!ascii && !ascii_letter) return false;
-  std::string folded;
-  for (size_t i = 0; i < t.size();) {
-    auto d = base::char_at(t, i);
-    if (d.cp == 0x2019)
-      folded += '\'';
-    else
-      folded.append(t.substr(i, d.len));
-    i += d.len;
-  }
+  std::string folded = uni::fold_quotes(t);
   std::vector<std::string_view> parts;
   size_t pos = 0;
   while (true) {
