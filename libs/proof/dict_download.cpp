@@ -51,16 +51,6 @@ bool code_ok(std::string_view c, size_t max) {
   return true;
 }
 
-// Any folder on the way is a link: refuse.
-bool link_on_path(const fs::path& p) {
-  std::error_code ec;
-  for (fs::path q = p; !q.empty(); q = q.parent_path()) {
-    if (fs::is_symlink(q, ec)) return true;
-    if (q == q.parent_path()) break;
-  }
-  return false;
-}
-
 struct Fd {
   int fd = -1;
   ~Fd() {
@@ -69,7 +59,7 @@ struct Fd {
 };
 
 std::expected<std::unique_ptr<Fd>, DownloadError> lock(const fs::path& folder, std::string_view code) {
-  if (link_on_path(folder) || !code_ok(code, 96)) return std::unexpected(DownloadError::Storage);
+  if (packs::link_on_path(folder) || !code_ok(code, 96)) return std::unexpected(DownloadError::Storage);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(DownloadError::Storage);
@@ -161,7 +151,7 @@ std::optional<fs::path> dictionaries_dir() {
 }
 
 bool matches(const Entry& entry, const fs::path& folder) {
-  if (link_on_path(folder)) return false;
+  if (packs::link_on_path(folder)) return false;
   std::error_code ec;
   for (const auto& f : entry.files) {
     fs::path p = folder / f.name;

@@ -233,6 +233,15 @@ std::optional<std::pair<std::string, uint64_t>> file_digest(const fs::path& p, u
   return std::make_pair(hex, total);
 }
 
+bool link_on_path(const fs::path& p) {
+  std::error_code ec;
+  for (fs::path q = p; !q.empty(); q = q.parent_path()) {
+    if (fs::is_symlink(q, ec)) return true;
+    if (q == q.parent_path()) break;
+  }
+  return false;
+}
+
 bool folder_matches(const std::vector<FileEntry>& files, const fs::path& folder) {
   std::error_code ec;
   if (fs::is_symlink(folder, ec)) return false;

@@ -215,7 +215,8 @@ std::expected<void, PackError> install_entry(const Entry& entry, std::string_vie
   if (!entry_ok(entry)) return std::unexpected(PackError::NotAvailable);
   std::error_code ec;
   fs::create_directories(packs_folder, ec);
-  if (ec || fs::is_symlink(packs_folder, ec)) return std::unexpected(PackError::Storage);
+  // A link anywhere on the way could send the pack somewhere else.
+  if (ec || link_on_path(packs_folder)) return std::unexpected(PackError::Storage);
   clean_stale(packs_folder);
   auto lock = Lock::take(packs_folder / ("." + entry.locale + ".lock"));
   if (!lock) return std::unexpected(lock.error());
