@@ -4,6 +4,7 @@
 
 #include "metafile/bytes.h"
 #include "metafile/players.h"
+#include "metafile/text.h"
 
 namespace folimo::metafile::emf {
 
@@ -248,6 +249,40 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
           c.add_object(canvas::Pen{width, u32(36) == 1 ? 5u : (style & 0xF), colour(u32(40))}, u32(8));
         }
         break;
+      case 82:  // EXTCREATEFONTINDIRECTW
+        if (size >= 104) {
+          canvas::Font f;
+          f.height = i32(12);
+          f.escapement = i32(20);
+          f.weight = u32(28);
+          f.italic = bytes::u8(r, 32) != 0;
+          f.charset = bytes::u8(r, 35);
+          f.face = text::from_utf16(r.subspan(40, 64), 32);
+          if (auto z = f.face.find('\0'); z != std::string::npos) f.face.resize(z);
+          c.add_object(std::move(f), u32(8));
+        }
+        break;
+      case 22:
+        if (size >= 12) c.text_align = u32(8);
+        break;
+      case 24:
+        if (size >= 12) c.text_colour = colour(u32(8));
+        break;
+      case 83:
+      case 84: {  // EXTTEXTOUTA, EXTTEXTOUTW
+        if (size < 76) break;
+        uint64_t n = u32(44), off = u32(48), dx_off = u32(72);
+        bool wide = type == 84;
+        if (n > kMaxPoints || !bytes::fits(r, off, wide ? 2 * n : n)) break;
+        std::string s =
+            wide ? text::from_utf16(r.subspan(off, 2 * n), n) : text::from_8bit(r.subspan(off, n), c.font.charset);
+        std::vector<double> dx;
+        bool pdy = (u32(52) & 0x2000) != 0;
+        if (dx_off != 0 && bytes::fits(r, dx_off, (pdy ? 8 : 4) * n))
+          for (uint64_t i = 0; i < n; ++i) dx.push_back(bytes::i32(r, dx_off + (pdy ? 8 : 4) * i));
+        c.text(i32(36), i32(40), s, dx);
+        break;
+      }
       case 114:
         if (size >= 44) {
           uint64_t mode = 1 + uint64_t{bytes::u8(r, 42)} * 256 + ((bytes::u8(r, 43) & 1) ? 65536 : 0);

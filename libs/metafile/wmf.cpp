@@ -4,6 +4,7 @@
 
 #include "metafile/bytes.h"
 #include "metafile/players.h"
+#include "metafile/text.h"
 
 namespace folimo::metafile::wmf {
 
@@ -137,10 +138,48 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
                        std::nullopt);
         }
         break;
+      case 0x02FB: {
+        canvas::Font f;
+        f.height = w(0);
+        f.escapement = w(2);
+        f.weight = uw(4);
+        f.italic = bytes::u8(p, 10) != 0;
+        f.charset = bytes::u8(p, 13);
+        if (p.size() > 18) f.face = text::from_8bit(p.subspan(18, std::min<size_t>(32, p.size() - 18)), 0);
+        c.add_object(std::move(f), std::nullopt);
+        break;
+      }
+      case 0x0209:
+        if (words >= 5) {
+          uint32_t col = bytes::u32(p, 0);
+          c.text_colour =
+              Rgba{static_cast<uint8_t>(col), static_cast<uint8_t>(col >> 8), static_cast<uint8_t>(col >> 16), 255};
+        }
+        break;
+      case 0x012E:
+        if (has_first) c.text_align = uw(0);
+        break;
+      case 0x0521: {  // TEXTOUT: count, string (padded), y, x
+        if (!has_first) break;
+        uint64_t n = uw(0), at = 2 + ((n + 1) & ~uint64_t{1});
+        if (!bytes::fits(p, at, 4)) break;
+        c.text(bytes::i16(p, at + 2), bytes::i16(p, at), text::from_8bit(p.subspan(2, n), c.font.charset), {});
+        break;
+      }
+      case 0x0A32: {  // EXTTEXTOUT: y, x, count, options, [rect], string, [dx]
+        if (words < 7) break;
+        uint64_t n = uw(2), at = 8 + ((uw(3) & 0x0006) ? 8 : 0);
+        if (!bytes::fits(p, at, n)) break;
+        std::vector<double> dx;
+        uint64_t dx_at = at + ((n + 1) & ~uint64_t{1});
+        if (bytes::fits(p, dx_at, 2 * n))
+          for (uint64_t i = 0; i < n; ++i) dx.push_back(bytes::i16(p, dx_at + 2 * i));
+        c.text(w(1), w(0), text::from_8bit(p.subspan(at, n), c.font.charset), dx);
+        break;
+      }
       case 0x00F7:
       case 0x01F9:
       case 0x0142:
-      case 0x02FB:
       case 0x06FF:
         c.add_object(canvas::Other{}, std::nullopt);
         break;
