@@ -135,6 +135,10 @@ class Canvas {
   bool charge(uint64_t bytes);
 };
 
+// The raster operations that fill a rectangle instead of drawing a bitmap:
+// BLACKNESS, PATCOPY and WHITENESS.
+inline bool is_fill_rop(uint32_t rop) { return rop == 0x42 || rop == 0xf00021 || rop == 0xff0062; }
+
 void cubics(geom::Ops& out, const geom::Pts& pts, size_t from = 0);
 
 }  // namespace folimo::metafile::canvas

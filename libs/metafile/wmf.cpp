@@ -1,7 +1,7 @@
 // WMF records (the 16-bit Windows Metafile format).
 #include <cmath>
-#include <limits>
 
+#include "base/num.h"
 #include "metafile/bytes.h"
 #include "metafile/players.h"
 #include "metafile/text.h"
@@ -14,15 +14,6 @@ using bytes::Span;
 constexpr uint32_t kPlaceableKey = 0x9ac6cdd7;
 constexpr uint64_t kMaxPoints = 2'000'000;
 
-int64_t whole(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
-  if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(v);
-}
-
-bool is_fill_rop(uint32_t rop) { return rop == 0x42 || rop == 0xf00021 || rop == 0xff0062; }
-
 void dib_blit(canvas::Canvas& c, Span rec, uint64_t off, uint32_t rop, double dx, double dy, double dw, double dh,
               double sx, double sy, double sw, double sh) {
   if (off > rec.size()) return;
@@ -31,8 +22,9 @@ void dib_blit(canvas::Canvas& c, Span rec, uint64_t off, uint32_t rop, double dx
   if (!h) return;
   uint64_t bits_at = uint64_t{h->table_offset} + 4ull * h->colours;
   if (bits_at > d.size()) return;
-  auto img = dib::decode_clip(d.first(bits_at), d.subspan(bits_at), false, whole(sx), whole(sy), whole(sw), whole(sh),
-                              dx, dy, dw, dh);
+  auto img = dib::decode_clip(d.first(bits_at), d.subspan(bits_at), false, base::sat_cast<int64_t>(sx),
+                              base::sat_cast<int64_t>(sy), base::sat_cast<int64_t>(sw), base::sat_cast<int64_t>(sh), dx,
+                              dy, dw, dh);
   if (!img) return;
   dib::prepare(*img, uint64_t{rop} << 32);
   double x = img->x, y = img->y, w = img->w, hh = img->h;
@@ -139,13 +131,8 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
         }
         break;
       case 0x02FB: {
-        canvas::Font f;
-        f.height = w(0);
-        f.escapement = w(2);
-        f.weight = uw(4);
-        f.italic = bytes::u8(p, 10) != 0;
-        f.charset = bytes::u8(p, 13);
-        if (p.size() > 18) f.face = text::from_8bit(p.subspan(18, std::min<size_t>(32, p.size() - 18)), 0);
+        std::string face = p.size() > 18 ? text::from_8bit(p.subspan(18, std::min<size_t>(32, p.size() - 18)), 0) : "";
+        canvas::Font f{w(0), w(2), uw(4), bytes::u8(p, 10) != 0, bytes::u8(p, 13), std::move(face)};
         c.add_object(std::move(f), std::nullopt);
         break;
       }
@@ -228,7 +215,7 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
       case 0x0940: {
         uint32_t rop = bytes::u32(p, 0);
         if (words > 12) {
-          if (is_fill_rop(rop))
+          if (canvas::is_fill_rop(rop))
             c.fill_rop(w(7), w(6), w(5), w(4), rop);
           else
             dib_blit(c, rec, 22, rop, w(7), w(6), w(5), w(4), w(3), w(2), w(5), w(4));
@@ -240,7 +227,7 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
       case 0x0B41: {
         uint32_t rop = bytes::u32(p, 0);
         if (words > 14) {
-          if (is_fill_rop(rop))
+          if (canvas::is_fill_rop(rop))
             c.fill_rop(w(9), w(8), w(7), w(6), rop);
           else
             dib_blit(c, rec, 26, rop, w(9), w(8), w(7), w(6), w(5), w(4), w(3), w(2));
