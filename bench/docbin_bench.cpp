@@ -1,8 +1,10 @@
 // Word 97-2003 reading: a 300-page document and a 50 MB document encrypted
-// with RC4 CryptoAPI, both built in code. Peak memory is reported as the
-// process's maximum resident size over the run (counter "peak_rss_mb").
+// with RC4 CryptoAPI, both built in code. "read_peak_mb" is how far the
+// resident set rose above what the input already held while reading.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "docbin/crypt.h"
 #include "docbin/read.h"
@@ -13,11 +15,18 @@ namespace {
 using folimo::docbin::test::DocFixture;
 using folimo::docbin::test::sprm;
 
-double peak_rss_mb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024.0;
+// The resident-set high-water mark, and its reset (Linux: "5" to clear_refs),
+// so that a run's peak is measured apart from building its input.
+double status_mb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) / 1024.0;
+  return 0;
 }
+double peak_rss_mb() { return status_mb("VmHWM:"); }
+double rss_mb() { return status_mb("VmRSS:"); }
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // About 3,000 characters a page in paragraphs of 300 with a bold word and a
 // style change every other paragraph.
@@ -37,13 +46,15 @@ DocFixture pages(size_t n) {
 
 void BM_Open300Pages(benchmark::State& state) {
   std::string file = pages(300).build();
+  reset_peak();
+  double before = rss_mb();
   for (auto _ : state) {
     auto d = folimo::docbin::read_with_password(file, std::nullopt);
     if (!d) state.SkipWithError(d.error().message().c_str());
     benchmark::DoNotOptimize(d);
   }
   state.counters["file_mb"] = file.size() / 1048576.0;
-  state.counters["peak_rss_mb"] = peak_rss_mb();
+  state.counters["read_peak_mb"] = peak_rss_mb() - before;
 }
 BENCHMARK(BM_Open300Pages)->Unit(benchmark::kMillisecond);
 
@@ -80,13 +91,15 @@ std::string encrypted(size_t bytes) {
 
 void BM_OpenEncrypted50MB(benchmark::State& state) {
   std::string file = encrypted(50u << 20);
+  reset_peak();
+  double before = rss_mb();
   for (auto _ : state) {
     auto d = folimo::docbin::read_with_password(file, "pw");
     if (!d) state.SkipWithError(d.error().message().c_str());
     benchmark::DoNotOptimize(d);
   }
   state.counters["file_mb"] = file.size() / 1048576.0;
-  state.counters["peak_rss_mb"] = peak_rss_mb();
+  state.counters["read_peak_mb"] = peak_rss_mb() - before;
 }
 BENCHMARK(BM_OpenEncrypted50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
