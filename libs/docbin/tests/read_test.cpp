@@ -233,5 +233,25 @@ TEST(DocbinRead, TablesAndNestedTables) {
   EXPECT_EQ(para(*d, 1).text, "after");
 }
 
+TEST(DocbinRead, ManyDiskPages) {
+  // 300 paragraphs with a bold word each: several character and paragraph pages.
+  DocFixture f;
+  for (uint32_t i = 0; i < 300; ++i) {
+    uint32_t at = static_cast<uint32_t>(f.text.size());
+    f.text += u"word plain\r";
+    f.chpx.emplace_back(at, at + 4, sprm(0x0835, {1}));
+    f.papx[at + 10] = {0, i % 2 ? sprm(0x2461, {2}) : std::string()};
+  }
+  auto d = read_with_password(f.build(), std::nullopt);
+  ASSERT_TRUE(d) << d.error().message();
+  ASSERT_EQ(d->body.size(), 300u);
+  for (size_t i = 0; i < 300; ++i) {
+    const auto& p = para(*d, i);
+    ASSERT_EQ(p.runs.size(), 2u) << i;
+    EXPECT_EQ(p.runs[0].props.bold, true);
+    EXPECT_EQ(p.props.align, i % 2 ? std::optional(doc::Align::right) : std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace folimo::docbin
