@@ -38,10 +38,16 @@ std::optional<float> f32(const Json& params, std::string_view key) {
   return f;
 }
 
+std::optional<uint64_t> whole(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>();
+  if (v.is_number_integer() && v.get<int64_t>() >= 0) return static_cast<uint64_t>(v.get<int64_t>());
+  return std::nullopt;
+}
+
 std::optional<uint64_t> u64(const Json& params, std::string_view key) {
   const Json* v = get(params, key);
   if (!v) return std::nullopt;
-  if (v->is_number_unsigned()) return v->get<uint64_t>();
+  if (auto n = whole(*v)) return n;
   if (v->is_number_float()) {
     double d = v->get<double>();
     if (!std::isfinite(d) || d < 0 || std::signbit(d)) return std::nullopt;

@@ -23,6 +23,9 @@ std::optional<uint64_t> u64(const Json& params, std::string_view key);
 std::expected<std::string, CmdError> req_str(const Json& params, std::string_view key);
 // As `f32`, else BadParams "`key` (number) is required".
 std::expected<float, CmdError> req_f32(const Json& params, std::string_view key);
+// A JSON integer that is not negative (parsed text gives unsigned values,
+// values built in code signed ones).
+std::optional<uint64_t> whole(const Json& v);
 // The value under a key of an object, else null.
 const Json* get(const Json& params, std::string_view key);
 // True exactly when the value under the key is the JSON value true.

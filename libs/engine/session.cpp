@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "engine/cmd/column.h"
@@ -375,6 +376,36 @@ const std::vector<std::pair<Pos, Pos>>* Session::column_segments() const {
 }
 
 // ---- Small services ----
+
+namespace session {
+namespace {
+// Set once, never freed: the first tag wins.
+std::atomic<const std::string*> g_locale{nullptr};
+}  // namespace
+void set_system_locale(std::string_view tag) {
+  const std::string* none = nullptr;
+  auto* mine = new std::string(tag);
+  if (!g_locale.compare_exchange_strong(none, mine)) delete mine;
+}
+std::optional<std::string_view> system_locale() {
+  const std::string* p = g_locale.load();
+  if (!p) return std::nullopt;
+  return *p;
+}
+}  // namespace session
+
+geom::Region Session::region_in_force() const {
+  if (prefs.region) return geom::Region::from_tag(*prefs.region);
+  return region;
+}
+
+geom::Unit Session::units() const {
+  if (prefs.measurementUnits) return *prefs.measurementUnits;
+  geom::Region r = region_in_force();
+  if (r.imperial) return *r.imperial ? geom::Unit::inches : geom::Unit::centimeters;
+  if (r.country == "US" || r.country == "LR" || r.country == "MM") return geom::Unit::inches;
+  return geom::Unit::centimeters;
+}
 
 std::string Session::user_initials() const {
   auto trim = [](std::string_view s) {

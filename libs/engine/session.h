@@ -16,9 +16,11 @@
 #include "doc/document.h"
 #include "doc/fragment.h"
 #include "engine/error.h"
+#include "engine/geometry.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/selection.h"
+#include "geom/region.h"
 #include "layout/model.h"
 
 namespace folimo::engine {
@@ -83,6 +85,13 @@ struct LayoutEntry {
   layout::LayoutOptions options;
 };
 
+namespace session {
+// Stores the system locale tag once; later calls change nothing.
+void set_system_locale(std::string_view tag);
+// The stored system locale tag, if set.
+std::optional<std::string_view> system_locale();
+}  // namespace session
+
 class Session {
  public:
   explicit Session(doc::Document doc);
@@ -125,6 +134,8 @@ class Session {
   // Requests for the interface, such as {"open": "zoom"}, taken after the command.
   std::vector<Json> ui_requests;
   Prefs prefs;
+  // Locale defaults of the system; the preference "region" overrides them.
+  geom::Region region{"en", "US", std::nullopt, std::nullopt};
 
   // ---- Layout ----
   layout::LayoutCache layout_cache;
@@ -202,6 +213,10 @@ class Session {
   // ---- Layout ----
   // The current layout, laid out again when stale.
   std::shared_ptr<const layout::DocLayout> layout();
+  // What the caret commands ask of the layout: the override when set, else
+  // the current layout's answers.
+  std::shared_ptr<const Geometry> geometry();
+  std::shared_ptr<const Geometry> geometry_override;
   // Forgets the cached layout and the paragraph caches.
   void relayout();
   // A fresh, view-independent layout for printing and export.
@@ -211,6 +226,10 @@ class Session {
 
   // ---- Small services ----
   std::string user_initials() const;
+  // The region in force: the "region" preference, else the system's.
+  geom::Region region_in_force() const;
+  // The measurement unit in force.
+  geom::Unit units() const;
   doc::CharProps typing_props() const;
 
  private:

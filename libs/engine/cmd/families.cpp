@@ -1,5 +1,7 @@
 #include "engine/cmd/families.h"
 
+#include "engine/cmd/caret.h"
+
 namespace folimo::engine::cmd {
 
 std::span<const FamilySource> families() {
@@ -7,7 +9,7 @@ std::span<const FamilySource> families() {
   // `specs` here; the others are filled from the record table.
   static const FamilySource kFamilies[] = {
       {"text", nullptr},
-      {"caret", nullptr},
+      {"caret", &caret::specs},
       {"column", nullptr},
       {"edit", nullptr},
       {"paste", nullptr},

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/families.h"
+#include "engine/p.h"
 #include "engine/session.h"
 
 namespace folimo::engine::cmd {
@@ -53,10 +54,9 @@ std::optional<doc::StoryRef> parse_story(const Json& v) {
   }
   if (!v.is_object()) return std::nullopt;
   auto it = v.find("part");
-  if (it == v.end() || !it->is_number_unsigned()) return std::nullopt;
-  uint64_t n = it->get<uint64_t>();
-  if (n > UINT32_MAX) return std::nullopt;
-  return doc::StoryRef::part(static_cast<uint32_t>(n));
+  auto n = it == v.end() ? std::nullopt : p::whole(*it);
+  if (!n || *n > UINT32_MAX) return std::nullopt;
+  return doc::StoryRef::part(static_cast<uint32_t>(*n));
 }
 
 std::optional<doc::Pos> parse_pos(const Json& v) {
@@ -66,28 +66,31 @@ std::optional<doc::Pos> parse_pos(const Json& v) {
   auto of = v.find("off");
   if (st != v.end() && pa != v.end() && of != v.end()) {
     auto story = parse_story(*st);
-    bool ok = story && pa->is_array() && of->is_number_unsigned();
-    doc::Pos p;
+    auto off = p::whole(*of);
+    bool ok = story && pa->is_array() && off;
+    doc::Pos pos;
     if (ok) {
-      p.story = *story;
-      p.off = of->get<uint64_t>();
+      pos.story = *story;
+      pos.off = *off;
       for (const Json& e : *pa) {
-        if (!e.is_number_unsigned() || e.get<uint64_t>() > UINT32_MAX) {
+        auto n = p::whole(e);
+        if (!n || *n > UINT32_MAX) {
           ok = false;
           break;
         }
-        p.path.ix.push_back(static_cast<uint32_t>(e.get<uint64_t>()));
+        pos.path.ix.push_back(static_cast<uint32_t>(*n));
       }
     }
     // An empty path names no paragraph: edits there would land out of order.
-    if (ok && !p.path.ix.empty()) return p;
+    if (ok && !pos.path.ix.empty()) return pos;
     if (ok) return std::nullopt;
   }
   auto bl = v.find("block");
-  if (bl == v.end() || !bl->is_number_unsigned() || bl->get<uint64_t>() > UINT32_MAX) return std::nullopt;
+  auto block = bl == v.end() ? std::nullopt : p::whole(*bl);
+  if (!block || *block > UINT32_MAX) return std::nullopt;
   uint64_t off = 0;
-  if (of != v.end() && of->is_number_unsigned()) off = of->get<uint64_t>();
-  return doc::Pos::body(static_cast<uint32_t>(bl->get<uint64_t>()), off);
+  if (of != v.end()) off = p::whole(*of).value_or(0);
+  return doc::Pos::body(static_cast<uint32_t>(*block), off);
 }
 
 Json sel_result(const Session& s) { return Json{{"anchor", pos_json(s.sel.anchor)}, {"focus", pos_json(s.sel.focus)}}; }
