@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "doc/json/document_json.h"
 #include "doc/json/resolve_json.h"
+#include "docx/base64.h"
 #include "docx/crypt.h"
 #include "docx/flat.h"
 #include "engine/cmd/mod.h"
@@ -53,33 +54,10 @@ void wipe(std::optional<std::string>& pw) {
 
 // Base64 with blanks, line breaks and padding skipped; none when not Base64.
 std::optional<std::string> base64_decode(std::string_view text) {
-  std::string out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z')
-      v = c - 'A';
-    else if (c >= 'a' && c <= 'z')
-      v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9')
-      v = c - '0' + 52;
-    else if (c == '+')
-      v = 62;
-    else if (c == '/')
-      v = 63;
-    else if (c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n')
-      continue;
-    else
-      return std::nullopt;
-    acc = (acc << 6) | uint32_t(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
-    }
-  }
-  return out;
+  std::string compact;
+  for (char c : text)
+    if (c != '=' && !docx::base64::is_ascii_space(c)) compact.push_back(c);
+  return docx::base64::decode_unpadded(compact);
 }
 
 // Trimmed, control characters dropped, at most 255 characters; none when nothing is left.
