@@ -32,7 +32,17 @@ std::vector<std::string_view> segments(std::string_view s) {
   return out;
 }
 
-// A name that, used as a path, would leave the folder it is unpacked into.
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct FileCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+std::string zip_err_text(zip_error_t* e) { return zip_error_strerror(e); }
+
+}  // namespace
+
 bool climbs_out(std::string_view name) {
   if (name.starts_with("\\")) return true;
   if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
@@ -46,17 +56,6 @@ bool climbs_out(std::string_view name) {
   }
   return false;
 }
-
-struct ZipCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct FileCloser {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-
-std::string zip_err_text(zip_error_t* e) { return zip_error_strerror(e); }
-
-}  // namespace
 
 const Rel* Rels::by_id(std::string_view id) const {
   for (const Rel& r : list)

@@ -79,6 +79,8 @@ std::string relative(std::string_view from, std::string_view to);
 std::string resolve_target(std::string_view source, std::string_view target);
 // The relationship part of `source` ("_rels/.rels" for the package).
 std::string rels_name(std::string_view source);
+// A name that, used as a path, would leave the folder it is unpacked into.
+bool climbs_out(std::string_view name);
 // A zip archive of the parts in the given order.
 std::expected<std::string, DocxError> zip_entries(const std::vector<std::pair<std::string, std::string>>& parts);
 
