@@ -48,9 +48,6 @@ bool worth_building(std::string_view text) {
                      [&](std::string_view f) { return text.find(f) != std::string_view::npos; });
 }
 
-bool opener(char32_t c) {
-  return c == '(' || c == '[' || c == '{' || c == 0x27E8 || c == 0x3016 || c == 0x251C || c == 0x2308 || c == 0x230A;
-}
 bool closer(char32_t c) {
   return c == ')' || c == ']' || c == '}' || c == 0x27E9 || c == 0x3017 || c == 0x2524 || c == 0x2309 || c == 0x230B;
 }
@@ -65,41 +62,45 @@ bool operand_end(char32_t c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || closer(c) || c >= 0x370;
 }
 
-// Where the rebuilt part of a linear span may start: just after the last
-// splitting character that stands outside every bracket and follows an
-// operand, so that each build-up reads only the tail typed since the last
-// operator instead of the whole expression. Without one, or with a bracket
-// left open, the whole span.
-size_t linear_cut(const MList& list, size_t s, size_t g_off, size_t s_off) {
-  std::u32string chars;  // the span's units, structures as U+FFFC
-  for (size_t k = s; k < list.size() && chars.size() < g_off - s_off; ++k) {
+constexpr char32_t kObject = U'\uFFFC';  // a structure among the span's characters
+
+// Where the rebuilt part of a linear span may start. Text in front of the
+// first build-up character (or function name) is plain and structures are
+// already built, so cutting there, just after a splitting operator, reads
+// only the tail typed since that operator instead of the whole expression on
+// every space; the result is the same as rebuilding the whole span.
+size_t linear_cut(const MList& list, size_t s, size_t g) {
+  std::u32string chars;
+  std::string utf8;  // the same characters, for the function-name search
+  std::vector<size_t> char_at_byte;
+  for (size_t k = s; k < g; ++k) {
     if (const auto* r = std::get_if<MRun>(&list[k].v)) {
       for (size_t i = 0; i < r->text.size();) {
         auto d = base::utf8::decode(r->text, i);
-        chars.push_back(d ? d->cp : U'\uFFFD');
-        i += d ? d->len : 1;
+        char32_t c = d ? d->cp : U'\uFFFD';
+        size_t len = d ? d->len : 1;
+        char_at_byte.insert(char_at_byte.end(), len, chars.size());
+        utf8.append(r->text, i, len);
+        chars.push_back(c);
+        i += len;
       }
     } else {
-      chars.push_back(U'\uFFFC');
+      char_at_byte.push_back(chars.size());
+      utf8 += '\x01';
+      chars.push_back(kObject);
     }
   }
-  chars.resize(std::min(chars.size(), g_off - s_off));
-  long depth = 0;
-  for (size_t i = chars.size(); i-- > 1;) {
-    char32_t c = chars[i];
-    if (closer(c)) ++depth;
-    if (opener(c) && --depth < 0) return s_off;
-    if (depth == 0 && splits(c) && (operand_end(chars[i - 1]) || chars[i - 1] == U'\uFFFC')) {
-      // A bracket left open before the cut still needs the whole span.
-      long before = 0;
-      for (size_t j = i; j-- > 0;) {
-        if (closer(chars[j])) ++before;
-        if (opener(chars[j]) && --before < 0) return s_off;
-      }
-      return s_off + i + 1;
+  size_t first = chars.size();
+  for (size_t i = 0; i < chars.size(); ++i)
+    if (build_char(chars[i])) {
+      first = i;
+      break;
     }
-  }
-  return s_off;
+  for (std::string_view f : kFunctionNames)
+    if (size_t b = utf8.find(f); b != std::string::npos) first = std::min(first, char_at_byte[b]);
+  for (size_t i = std::min(first, chars.size()); i-- > 1;)
+    if (splits(chars[i]) && (operand_end(chars[i - 1]) || chars[i - 1] == kObject)) return i + 1;
+  return 0;
 }
 
 std::string span_text(const MList& span, bool latex) {
@@ -136,8 +137,10 @@ std::optional<MathPos> build_up(MList& nodes, const MathPos& caret, bool latex) 
   if (!latex) {
     MList head(l->begin(), l->begin() + long(s));
     size_t s_off = units(head);
-    size_t cut = linear_cut(*l, s, c.off, s_off);
-    if (cut > s_off) s = split_at(*l, cut), g = split_at(*l, c.off);
+    if (size_t cut = linear_cut(*l, s, g)) {
+      s = split_at(*l, s_off + cut);
+      g = split_at(*l, c.off);
+    }
     if (s == g) return nothing();
   }
   MList span(l->begin() + long(s), l->begin() + long(g));

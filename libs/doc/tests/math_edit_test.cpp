@@ -339,11 +339,14 @@ TEST(MathEditBuild, LinearBuildUp) {
   ASSERT_TRUE(build_up(numbered, at({}, 10), false));
   EXPECT_FALSE(std::holds_alternative<EqArr>(numbered[0].v));
 
-  // Text after an operator builds on its own; earlier structures stay.
+  // Unbuilt text before an operator is built with the rest; after a built
+  // structure, the tail builds on its own and the structure stays.
   MList sum = R("a/b+c/d");
   ASSERT_TRUE(build_up(sum, at({}, 7), false));
-  EXPECT_EQ(lin(sum), "a/b+c/d");
   EXPECT_EQ(sum.size(), 3u);
+  MList tail{frac(R("a"), R("b")), r("+c/d")};
+  ASSERT_TRUE(build_up(tail, at({}, 5), false));
+  EXPECT_EQ(tail, sum);
 }
 
 TEST(MathEditBuild, LatexBuildUp) {

@@ -66,11 +66,13 @@ TEST(MathLatexRead, OperatorsAndFunctions) {
   EXPECT_EQ(sin.e, MList{r("x")});
   const auto& lim = only<Func>(parse_latex("\\lim_{x\\to 0} f"));
   EXPECT_EQ(std::get<Lim>(lim.name.at(0).v).e, MList{r("lim", MSty::plain)});
-  EXPECT_EQ(only<Func>(parse_latex("\\sin 2x")).e, MList{r("2")});
+  MList sin2x = parse_latex("\\sin 2x");
+  ASSERT_EQ(sin2x.size(), 2u);
+  EXPECT_EQ(std::get<Func>(sin2x[0].v).e, MList{r("2")});
 }
 
 TEST(MathLatexRead, DelimitersAndEnvironments) {
-  const auto& d = only<Delim>(parse_latex("\\left( x \\middle. y \\right."));
+  auto d = only<Delim>(parse_latex("\\left( x \\middle. y \\right."));
   EXPECT_EQ(d.beg, U'(');
   EXPECT_EQ(d.elems.size(), 2u);
   EXPECT_EQ(d.sep, U'|');
@@ -97,7 +99,8 @@ TEST(MathLatexRead, TextNumberMarkAndSymbols) {
   EXPECT_FALSE(std::holds_alternative<EqArr>(parse_latex("x \\# 1").at(0).v));
   EXPECT_FALSE(std::holds_alternative<EqArr>(parse_latex("\\text{#}").at(0).v));
 
-  const auto& t = std::get<MRun>(parse_latex("\\text{a   b}").at(0).v);
+  MList tl = parse_latex("\\text{a   b}");
+  const auto& t = std::get<MRun>(tl.at(0).v);
   EXPECT_EQ(t.text, "a b");
   EXPECT_TRUE(t.nor);
   EXPECT_EQ(parse_latex("a   b"), MList{r("ab")});
@@ -118,7 +121,6 @@ TEST(MathLatexRead, MalformedInputGivesATree) {
       {"x^", "x^()"},
       {"\\left( x", ""},           // no \right: end absent
       {"\\begin{matrix}a&b", ""},  // no \end
-      {"\\", ""},
   };
   for (const auto& c : cases) {
     MList l = parse_latex(c.src);
@@ -128,6 +130,7 @@ TEST(MathLatexRead, MalformedInputGivesATree) {
     }
   }
   EXPECT_FALSE(std::get<Delim>(parse_latex("\\left( x").at(0).v).end);
+  EXPECT_TRUE(parse_latex("\\").empty());  // a lone trailing backslash is dropped
 }
 
 TEST(MathLatexRead, DepthAndLengthLimits) {
