@@ -44,8 +44,7 @@ void BM_LatexWrite(benchmark::State& state) {
 BENCHMARK(BM_LatexWrite)->Unit(benchmark::kMillisecond);
 
 // The whole equation typed; the figure per key is the time over the key count.
-void BM_TypeEquation1000Keys(benchmark::State& state) {
-  std::string input = typed_equation(1000);
+void type_keys(benchmark::State& state, const std::string& input, bool latex) {
   for (auto _ : state) {
     math::MList nodes;
     math_edit::MathPos c;
@@ -53,7 +52,7 @@ void BM_TypeEquation1000Keys(benchmark::State& state) {
       if (ch == ' ') {
         bool changed = false;
         if (auto a = math_edit::autocorrect(nodes, c)) c = *a, changed = true;
-        if (auto b = math_edit::build_up(nodes, c, false)) c = *b, changed = true;
+        if (auto b = math_edit::build_up(nodes, c, latex)) c = *b, changed = true;
         if (changed) continue;
       }
       c = math_edit::insert_text(nodes, c, std::string_view(&ch, 1), false);
@@ -61,6 +60,16 @@ void BM_TypeEquation1000Keys(benchmark::State& state) {
     benchmark::DoNotOptimize(nodes);
   }
 }
+void BM_TypeEquation1000Keys(benchmark::State& state) { type_keys(state, typed_equation(1000), false); }
 BENCHMARK(BM_TypeEquation1000Keys)->Unit(benchmark::kMillisecond);
+
+void BM_TypeLatex1000Keys(benchmark::State& state) {
+  const std::string piece = "\\frac{a}{b} + x^{2} - \\alpha y_{1} = \\sqrt{c+d} ";
+  std::string s;
+  while (s.size() < 1000) s += piece;
+  s.resize(1000);
+  type_keys(state, s, true);
+}
+BENCHMARK(BM_TypeLatex1000Keys)->Unit(benchmark::kMillisecond);
 
 }  // namespace

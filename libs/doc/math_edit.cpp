@@ -19,12 +19,6 @@ size_t node_units(const MNode& n) {
   return 1;
 }
 
-size_t units_before(const MList& list, size_t k) {
-  size_t u = 0;
-  for (size_t i = 0; i < std::min(k, list.size()); ++i) u += node_units(list[i]);
-  return u;
-}
-
 // The node holding unit `off` and the units before it; {size, total} past the end.
 std::pair<size_t, size_t> locate(const MList& list, size_t off) {
   size_t u = 0;
@@ -36,8 +30,6 @@ std::pair<size_t, size_t> locate(const MList& list, size_t off) {
   return {list.size(), u};
 }
 
-Path parent_of(const Path& p) { return Path(p.begin(), p.end() - 1); }
-
 Path with(Path p, Step s) {
   p.push_back(s);
   return p;
@@ -45,7 +37,51 @@ Path with(Path p, Step s) {
 
 bool is_run(const MNode& n) { return std::holds_alternative<MRun>(n.v); }
 
-// Cell index to (row, column) and back.
+// The structure that holds a nested caret: where it stands in its parent list
+// and where the caret's argument stands in its navigation order.
+struct Around {
+  Path parent;
+  size_t g = 0;
+  size_t u = 0;  // the parent's units before the structure
+  std::vector<size_t> nav;
+  std::vector<size_t>::const_iterator at;  // nav.end() for an argument the caret does not visit
+  bool first() const { return at == nav.begin(); }
+  bool last() const { return at == nav.end() || at + 1 == nav.end(); }
+};
+
+std::optional<Around> around(const MList& nodes, const Path& path) {
+  if (path.empty()) return std::nullopt;
+  Around r;
+  r.parent = Path(path.begin(), path.end() - 1);
+  r.g = path.back().first;
+  const MList* parent = resolve(nodes, r.parent);
+  if (!parent || r.g >= parent->size()) return std::nullopt;
+  r.u = units_before(*parent, r.g);
+  r.nav = nav_children((*parent)[r.g]);
+  r.at = std::find(r.nav.begin(), r.nav.end(), path.back().second);
+  return r;
+}
+
+// The caret at the start or the end of argument `a` of node `g` of the list at `p`.
+MathPos arg_start(const Path& p, size_t g, size_t a) { return MathPos{with(p, {g, a}), 0}; }
+MathPos arg_end(const MList& nodes, const Path& p, size_t g, size_t a) {
+  MathPos c{with(p, {g, a}), 0};
+  if (const MList* l = resolve(nodes, c.path)) c.off = units(*l);
+  return c;
+}
+
+void tidy_all(MList& nodes) { math::tidy(nodes); }
+
+}  // namespace
+
+size_t units_before(const MList& list, size_t k) {
+  size_t u = 0;
+  for (size_t i = 0; i < std::min(k, list.size()); ++i) u += node_units(list[i]);
+  return u;
+}
+
+size_t units(const MList& list) { return units_before(list, list.size()); }
+
 std::pair<size_t, size_t> cell_rc(const Matrix& m, size_t a) {
   size_t k = a;
   for (size_t r = 0; r < m.rows.size(); ++r) {
@@ -54,17 +90,12 @@ std::pair<size_t, size_t> cell_rc(const Matrix& m, size_t a) {
   }
   return {0, 0};
 }
+
 size_t cell_index(const Matrix& m, size_t r, size_t c) {
   size_t k = 0;
   for (size_t i = 0; i < std::min(r, m.rows.size()); ++i) k += m.rows[i].size();
   return k + c;
 }
-
-void tidy_all(MList& nodes) { math::tidy(nodes); }
-
-}  // namespace
-
-size_t units(const MList& list) { return units_before(list, list.size()); }
 
 size_t byte_at(std::string_view text, size_t n) {
   size_t i = 0;
@@ -232,17 +263,12 @@ std::optional<MathPos> move_right(const MList& nodes, const MathPos& caret) {
     const MNode& node = (*l)[k];
     auto nav = nav_children(node);
     if (is_run(node) || nav.empty()) return MathPos{c.path, c.off + 1};
-    return MathPos{with(c.path, {k, nav.front()}), 0};
+    return arg_start(c.path, k, nav.front());
   }
-  if (c.path.empty()) return std::nullopt;
-  auto [g, a] = c.path.back();
-  Path pp = parent_of(c.path);
-  const MList* parent = resolve(nodes, pp);
-  if (!parent || g >= parent->size()) return std::nullopt;
-  auto nav = nav_children((*parent)[g]);
-  auto it = std::find(nav.begin(), nav.end(), a);
-  if (it != nav.end() && it + 1 != nav.end()) return MathPos{with(pp, {g, *(it + 1)}), 0};
-  return MathPos{pp, units_before(*parent, g) + 1};
+  auto ar = around(nodes, c.path);
+  if (!ar) return std::nullopt;
+  if (!ar->last()) return arg_start(ar->parent, ar->g, *(ar->at + 1));
+  return MathPos{ar->parent, ar->u + 1};
 }
 
 std::optional<MathPos> move_left(const MList& nodes, const MathPos& caret) {
@@ -254,21 +280,12 @@ std::optional<MathPos> move_left(const MList& nodes, const MathPos& caret) {
     const MNode& node = (*l)[k];
     auto nav = nav_children(node);
     if (is_run(node) || nav.empty()) return MathPos{c.path, c.off - 1};
-    const MList* arg = child(node, nav.back());
-    return MathPos{with(c.path, {k, nav.back()}), arg ? units(*arg) : 0};
+    return arg_end(nodes, c.path, k, nav.back());
   }
-  if (c.path.empty()) return std::nullopt;
-  auto [g, a] = c.path.back();
-  Path pp = parent_of(c.path);
-  const MList* parent = resolve(nodes, pp);
-  if (!parent || g >= parent->size()) return std::nullopt;
-  auto nav = nav_children((*parent)[g]);
-  auto it = std::find(nav.begin(), nav.end(), a);
-  if (it != nav.end() && it != nav.begin()) {
-    const MList* prev = child((*parent)[g], *(it - 1));
-    return MathPos{with(pp, {g, *(it - 1)}), prev ? units(*prev) : 0};
-  }
-  return MathPos{pp, units_before(*parent, g)};
+  auto ar = around(nodes, c.path);
+  if (!ar) return std::nullopt;
+  if (ar->at != ar->nav.end() && !ar->first()) return arg_end(nodes, ar->parent, ar->g, *(ar->at - 1));
+  return MathPos{ar->parent, ar->u};
 }
 
 namespace {
@@ -431,81 +448,75 @@ void remove_unit_char(MRun& r, size_t at) {
 
 }  // namespace
 
+namespace {
+
+// Deletes the unit at `unit` of the caret's list when it is a character or an
+// empty structure; otherwise gives the caret that enters the structure.
+std::optional<MathPos> delete_unit(MList& nodes, const MathPos& c, size_t unit, bool back) {
+  MList* l = resolve_mut(nodes, c.path);
+  auto [k, before] = locate(*l, unit);
+  MNode& node = (*l)[k];
+  if (auto* r = std::get_if<MRun>(&node.v)) {
+    remove_unit_char(*r, unit - before);
+  } else if (all_empty(node)) {
+    l->erase(l->begin() + long(k));
+  } else {
+    auto nav = nav_children(node);
+    return back ? arg_end(nodes, c.path, k, nav.back()) : arg_start(c.path, k, nav.front());
+  }
+  return std::nullopt;
+}
+
+// Takes structure g out of the list at `parent`, leaving its contents there
+// when it has any.
+void dissolve_at(MList& nodes, const Path& parent, size_t g) {
+  MList* l = resolve_mut(nodes, parent);
+  MNode gone = std::move((*l)[g]);
+  l->erase(l->begin() + long(g));
+  if (all_empty(gone)) return;
+  MList inner = dissolve(std::move(gone));
+  l->insert(l->begin() + long(g), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+}
+
+}  // namespace
+
 MathPos delete_back(MList& nodes, const MathPos& caret) {
   MathPos c = clamp(nodes, caret);
-  MList* l = resolve_mut(nodes, c.path);
-  if (!l) return c;
+  if (!resolve(nodes, c.path)) return c;
   if (c.off > 0) {
-    auto [k, before] = locate(*l, c.off - 1);
-    MNode& node = (*l)[k];
-    if (auto* r = std::get_if<MRun>(&node.v)) {
-      remove_unit_char(*r, c.off - 1 - before);
-    } else if (all_empty(node)) {
-      l->erase(l->begin() + long(k));
-    } else {
-      size_t last = nav_children(node).back();
-      const MList* arg = child(node, last);
-      return MathPos{with(c.path, {k, last}), arg ? units(*arg) : 0};
-    }
+    if (auto enter = delete_unit(nodes, c, c.off - 1, true)) return *enter;
     tidy_all(nodes);
     return clamp(nodes, MathPos{c.path, c.off - 1});
   }
-  if (c.path.empty()) return c;
-  auto [g, a] = c.path.back();
-  Path pp = parent_of(c.path);
-  MList* parent = resolve_mut(nodes, pp);
-  if (!parent || g >= parent->size()) return c;
-  size_t u = units_before(*parent, g);
-  auto nav = nav_children((*parent)[g]);
-  auto it = std::find(nav.begin(), nav.end(), a);
-  if (it == nav.end()) return MathPos{pp, u};
-  if (it == nav.begin() || all_empty((*parent)[g])) {
-    MNode gone = std::move((*parent)[g]);
-    parent->erase(parent->begin() + long(g));
-    if (!all_empty(gone)) {
-      MList inner = dissolve(std::move(gone));
-      parent->insert(parent->begin() + long(g), std::make_move_iterator(inner.begin()),
-                     std::make_move_iterator(inner.end()));
-    }
+  auto ar = around(nodes, c.path);
+  if (!ar) return c;
+  if (ar->at == ar->nav.end()) return MathPos{ar->parent, ar->u};
+  if (ar->first() || all_empty(resolve(nodes, ar->parent)->at(ar->g))) {
+    dissolve_at(nodes, ar->parent, ar->g);
     tidy_all(nodes);
-    return clamp(nodes, MathPos{pp, u});
+    return clamp(nodes, MathPos{ar->parent, ar->u});
   }
-  const MList* prev = child((*parent)[g], *(it - 1));
-  return MathPos{with(pp, {g, *(it - 1)}), prev ? units(*prev) : 0};
+  return arg_end(nodes, ar->parent, ar->g, *(ar->at - 1));
 }
 
 MathPos delete_forward(MList& nodes, const MathPos& caret) {
   MathPos c = clamp(nodes, caret);
-  MList* l = resolve_mut(nodes, c.path);
+  const MList* l = resolve(nodes, c.path);
   if (!l) return c;
   if (c.off < units(*l)) {
-    auto [k, before] = locate(*l, c.off);
-    MNode& node = (*l)[k];
-    if (auto* r = std::get_if<MRun>(&node.v)) {
-      remove_unit_char(*r, c.off - before);
-    } else if (all_empty(node)) {
-      l->erase(l->begin() + long(k));
-    } else {
-      return MathPos{with(c.path, {k, nav_children(node).front()}), 0};
-    }
+    if (auto enter = delete_unit(nodes, c, c.off, false)) return *enter;
     tidy_all(nodes);
     return clamp(nodes, c);
   }
-  if (c.path.empty()) return c;
-  auto [g, a] = c.path.back();
-  Path pp = parent_of(c.path);
-  MList* parent = resolve_mut(nodes, pp);
-  if (!parent || g >= parent->size()) return c;
-  size_t u = units_before(*parent, g);
-  if (all_empty((*parent)[g])) {
-    parent->erase(parent->begin() + long(g));
+  auto ar = around(nodes, c.path);
+  if (!ar) return c;
+  if (all_empty(resolve(nodes, ar->parent)->at(ar->g))) {
+    dissolve_at(nodes, ar->parent, ar->g);
     tidy_all(nodes);
-    return clamp(nodes, MathPos{pp, u});
+    return clamp(nodes, MathPos{ar->parent, ar->u});
   }
-  auto nav = nav_children((*parent)[g]);
-  auto it = std::find(nav.begin(), nav.end(), a);
-  if (it != nav.end() && it + 1 != nav.end()) return MathPos{with(pp, {g, *(it + 1)}), 0};
-  return MathPos{pp, u + 1};
+  if (!ar->last()) return arg_start(ar->parent, ar->g, *(ar->at + 1));
+  return MathPos{ar->parent, ar->u + 1};
 }
 
 MList dissolve(MNode node) {

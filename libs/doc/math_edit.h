@@ -41,6 +41,12 @@ struct MathPos {
 // --- The caret and its moves ---
 
 size_t units(const MList& list);
+// The units of the list's first k nodes (all of them when k is past the end).
+size_t units_before(const MList& list, size_t k);
+// A matrix cell index as (row, column), (0, 0) past the last cell; and back,
+// the row limited to the number of rows.
+std::pair<size_t, size_t> cell_rc(const math::Matrix& m, size_t a);
+size_t cell_index(const math::Matrix& m, size_t r, size_t c);
 // The byte offset where character n starts (the text's length past the end).
 size_t byte_at(std::string_view text, size_t n);
 const MList* child(const MNode& node, size_t a);

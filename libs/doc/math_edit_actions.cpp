@@ -96,20 +96,6 @@ char32_t flip_group(char32_t c) {
   return c;
 }
 
-std::pair<size_t, size_t> cell_rc(const Matrix& m, size_t a) {
-  size_t k = a;
-  for (size_t r = 0; r < m.rows.size(); ++r) {
-    if (k < m.rows[r].size()) return {r, k};
-    k -= m.rows[r].size();
-  }
-  return {0, 0};
-}
-
-size_t units_before(const MList& l, size_t g) {
-  MList head(l.begin(), l.begin() + long(std::min(g, l.size())));
-  return units(head);
-}
-
 // The matrix action's change; returns the caret cell (row, column), or nothing
 // for an id the matrix does not know.
 std::optional<std::pair<size_t, size_t>> matrix_action(Matrix& m, size_t a, std::string_view id) {
@@ -295,10 +281,7 @@ std::optional<MathPos> apply_structure(MList& nodes, const MathPos& caret, size_
         } else if constexpr (std::is_same_v<T, Matrix>) {
           auto rc = matrix_action(v, a, id);
           if (!rc) return std::nullopt;
-          size_t row = std::min(rc->first, v.rows.size());
-          size_t k = 0;
-          for (size_t i = 0; i < row; ++i) k += v.rows[i].size();
-          return into(k + rc->second);
+          return into(cell_index(v, rc->first, rc->second));
         }
         return std::nullopt;
       },

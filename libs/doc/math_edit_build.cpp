@@ -32,19 +32,14 @@ bool build_char(char32_t c) {
          (c >= 0x22C0 && c <= 0x22C3);
 }
 
-constexpr std::string_view kFunctionNames[] = {
-    "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg", "cos", "cosh", "cot",
-    "coth",   "csc",    "csch",   "deg",    "det",    "dim",    "exp", "gcd", "hom",  "inf",
-    "ker",    "lg",     "lim",    "liminf", "limsup", "ln",     "log", "max", "min",  "mod",
-    "Pr",     "sec",    "sech",   "sin",    "sinh",   "sup",    "tan", "tanh"};
-
 bool worth_building(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     auto d = base::utf8::decode(text, i);
     if (d && build_char(d->cp)) return true;
     i += d ? d->len : 1;
   }
-  return std::any_of(std::begin(kFunctionNames), std::end(kFunctionNames),
+  auto names = math_latex::function_names();
+  return std::any_of(names.begin(), names.end(),
                      [&](std::string_view f) { return text.find(f) != std::string_view::npos; });
 }
 
@@ -62,14 +57,18 @@ bool operand_end(char32_t c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || closer(c) || c >= 0x370;
 }
 
-constexpr char32_t kObject = U'\uFFFC';  // a structure among the span's characters
+constexpr char32_t kObject = U'\uFFFC';        // a structure among the span's characters
+constexpr char32_t kOpenOperator = U'\uFFFD';  // an n-ary operator without operand
 
-// Where the rebuilt part of a linear span may start. Text in front of the
-// first build-up character (or function name) is plain and structures are
+// The characters that make LaTeX text build into structures.
+bool latex_char(char32_t c) { return c == '\\' || c == '^' || c == '_' || c == '{' || c == '}' || c == '&'; }
+
+// Where the rebuilt part of a span may start. Text in front of the first
+// build-up character (function name, or LaTeX command or group) is plain and structures are
 // already built, so cutting there, just after a splitting operator, reads
 // only the tail typed since that operator instead of the whole expression on
 // every space; the result is the same as rebuilding the whole span.
-size_t linear_cut(const MList& list, size_t s, size_t g) {
+size_t span_cut(const MList& list, size_t s, size_t g, bool latex) {
   std::u32string chars;
   std::string utf8;  // the same characters, for the function-name search
   std::vector<size_t> char_at_byte;
@@ -87,17 +86,20 @@ size_t linear_cut(const MList& list, size_t s, size_t g) {
     } else {
       char_at_byte.push_back(chars.size());
       utf8 += '\x01';
-      chars.push_back(kObject);
+      // An operator still waiting for its operand takes what follows it.
+      const auto* n = std::get_if<Nary>(&list[k].v);
+      chars.push_back(n && n->e.empty() ? kOpenOperator : kObject);
     }
   }
   size_t first = chars.size();
   for (size_t i = 0; i < chars.size(); ++i)
-    if (build_char(chars[i])) {
+    if (chars[i] == kOpenOperator || (latex ? latex_char(chars[i]) : build_char(chars[i]))) {
       first = i;
       break;
     }
-  for (std::string_view f : kFunctionNames)
-    if (size_t b = utf8.find(f); b != std::string::npos) first = std::min(first, char_at_byte[b]);
+  if (!latex)
+    for (std::string_view f : math_latex::function_names())
+      if (size_t b = utf8.find(f); b != std::string::npos) first = std::min(first, char_at_byte[b]);
   for (size_t i = std::min(first, chars.size()); i-- > 1;)
     if (splits(chars[i]) && (operand_end(chars[i - 1]) || chars[i - 1] == kObject)) return i + 1;
   return 0;
@@ -134,13 +136,9 @@ std::optional<MathPos> build_up(MList& nodes, const MathPos& caret, bool latex) 
     return std::nullopt;
   };
   if (s == g) return nothing();
-  if (!latex) {
-    MList head(l->begin(), l->begin() + long(s));
-    size_t s_off = units(head);
-    if (size_t cut = linear_cut(*l, s, g)) {
-      s = split_at(*l, s_off + cut);
-      g = split_at(*l, c.off);
-    }
+  if (size_t cut = span_cut(*l, s, g, latex)) {
+    s = split_at(*l, units_before(*l, s) + cut);
+    g = split_at(*l, c.off);
     if (s == g) return nothing();
   }
   MList span(l->begin() + long(s), l->begin() + long(g));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,9 @@ void braced(const MList& nodes, std::string& out, size_t depth);
 // The text of one delimiter character ("." when there is none).
 std::string delim_tex(std::optional<char32_t> c);
 
-// True for the function names the reader turns into functions ("sin", "lim").
+// The 38 function names the reader turns into functions ("sin", "lim"), and
+// the test for one.
+std::span<const std::string_view> function_names();
 bool is_function_name(std::string_view name);
 
 }  // namespace folimo::doc::math_latex

@@ -764,6 +764,8 @@ MList Lp::command(const std::string& name) {
 
 bool is_function_name(std::string_view name) { return among(name, kFunctionNames); }
 
+std::span<const std::string_view> function_names() { return kFunctionNames; }
+
 MList parse_latex(std::string_view source) {
   Lp p{tokenize(decode_capped(source))};
   MList out;

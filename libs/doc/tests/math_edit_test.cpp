@@ -356,6 +356,15 @@ TEST(MathEditBuild, LatexBuildUp) {
   EXPECT_TRUE(std::holds_alternative<Frac>(f.at(0).v));
   EXPECT_FALSE(build_up(f, *c, true));
 
+  // After a built structure only the tail is read; the structure stays.
+  MList tail{f.at(0), r("+c^2")};
+  auto t = build_up(tail, at({}, 5), true);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(tail.size(), 3u);
+  EXPECT_EQ(tail[0], f[0]);
+  EXPECT_TRUE(std::holds_alternative<Script>(tail[2].v));
+  EXPECT_FALSE(build_up(tail, *t, true));
+
   MList open = R("\\frac{a}{b");
   EXPECT_FALSE(build_up(open, at({}, 10), true));
   EXPECT_EQ(open, R("\\frac{a}{b"));
