@@ -106,8 +106,8 @@ void BM_ColumnBlock10000Lines(benchmark::State& state) {
     s.sel = base.sel;
     s.column_block = base.column_block;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(engine::cmd::column::copy(s, rows));
-    benchmark::DoNotOptimize(engine::cmd::column::delete_rows(s, rows));
+    if (state.range(0) & 1) benchmark::DoNotOptimize(engine::cmd::column::copy(s, rows));
+    if (state.range(0) & 2) benchmark::DoNotOptimize(engine::cmd::column::delete_rows(s, rows));
   }
   state.counters["rows"] = static_cast<double>(rows.size());
 }
@@ -141,6 +141,6 @@ BENCHMARK(BM_NoopCommandThroughRoad)
 BENCHMARK(BM_CaretDown300Pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAllLooseArabic1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WildcardSearch1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ColumnBlock10000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnBlock10000Lines)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColumnBlockBuild10000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsModified10000Paragraphs)->Unit(benchmark::kMicrosecond);
