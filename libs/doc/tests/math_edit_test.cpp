@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "doc/math_latex.h"
 #include "doc/math_linear.h"
 
 using namespace folimo::doc;
@@ -414,4 +415,72 @@ TEST(MathEditBuild, TypingKeyByKeyStaysConsistent) {
   std::string out = lin(nodes);
   EXPECT_NE(out.find("α"), std::string::npos) << out;
   EXPECT_TRUE(std::holds_alternative<Frac>(nodes.at(0).v)) << out;
+}
+
+TEST(MathEditRobustness, EveryOperationReturnsAValidCaret) {
+  // A fixed pseudo-random walk of moves, typing, deleting, actions and
+  // build-up over structured equations: every caret handed back must be valid
+  // for the tree as it then stands.
+  const char* sources[] = {
+      "\\frac{a}{b}+\\sqrt[3]{x}",
+      "\\sum_{i=1}^{n} i^2 \\left( x \\middle| y \\right)",
+      "\\begin{pmatrix}1&2\\\\3\\end{pmatrix} \\overbrace{a+b}^{n}",
+      "{}_{a}^{b}{x} \\lim_{x\\to 0} f \\boxed{z} \\phantom{q}",
+      "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}",
+  };
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (const char* src : sources) {
+    MList nodes = math_latex::parse_latex(src);
+    MathPos c;
+    for (int step = 0; step < 400; ++step) {
+      switch (next(12)) {
+        case 0:
+          c = move_right(nodes, c).value_or(c);
+          break;
+        case 1:
+          c = move_left(nodes, c).value_or(c);
+          break;
+        case 2:
+          c = move_vertical(nodes, c, next(2)).value_or(c);
+          break;
+        case 3:
+          c = home_end(nodes, c, next(2));
+          break;
+        case 4:
+          c = next_placeholder(nodes, c, next(2)).value_or(c);
+          break;
+        case 5:
+          c = insert_text(nodes, c, next(2) ? "x" : "/", false);
+          break;
+        case 6:
+          c = delete_back(nodes, c);
+          break;
+        case 7:
+          c = delete_forward(nodes, c);
+          break;
+        case 8:
+          c = insert_nodes(nodes, c, {frac({}, {})});
+          break;
+        case 9: {
+          auto acts = structure_actions(nodes, c);
+          if (!acts.empty()) {
+            const auto& a = acts[next(uint32_t(acts.size()))];
+            c = apply_structure(nodes, c, a.level, a.id).value_or(c);
+          }
+          break;
+        }
+        case 10:
+          c = build_up(nodes, c, next(2)).value_or(c);
+          break;
+        default:
+          c = autocorrect(nodes, c).value_or(c);
+          break;
+      }
+      ASSERT_EQ(c, clamp(nodes, c)) << src << " step " << step;
+    }
+  }
 }
