@@ -247,6 +247,11 @@ TEST(WriteRoundTrip, FixturesFromOtherPrograms) {
   for (const char* name : {"pandoc-bilingual.docx", "libreoffice-report.docx"}) {
     doc::Document first = readfix::read_ok(fixture(name));
     expect_round_trip(first, name);
+    // FOLIMO_KEEP_DOCX names a folder to keep the rewritten files in, for checks with other programs.
+    if (const char* keep = std::getenv("FOLIMO_KEEP_DOCX")) {
+      std::ofstream out(std::filesystem::path(keep) / (std::string("rewritten-") + name), std::ios::binary);
+      out << docx::write::write_as(first, Flavor::Document).value_or("");
+    }
   }
 }
 
