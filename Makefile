@@ -5,7 +5,7 @@ CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bench deps build-run build-test format format-check clean
+.PHONY: run test bench fuzz deps build-run build-test format format-check clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,16 @@ bench: deps
 	@cmake -S . -B build/bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DFOLIMO_TESTS=OFF -DFOLIMO_BENCH=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@echo "benchmarks are in build/bench/bin"
+
+# libFuzzer targets built with clang under ASan and UBSan, each run for
+# FUZZ_SECONDS, as many at once as there are cores (FUZZ_JOBS).
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+fuzz: deps
+	@cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-19 \
+		-DCMAKE_CXX_COMPILER=clang++-19 -DFOLIMO_SANITIZE=ON -DFOLIMO_FUZZ=ON -DFOLIMO_TESTS=OFF -DFOLIMO_WERROR=OFF >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+	@fuzz/run build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # Formats the files this branch changes (against main) and the uncommitted ones.
 format:

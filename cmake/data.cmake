@@ -28,4 +28,14 @@ foreach(f ${folimo_font_files})
   list(APPEND folimo_data_outputs ${out})
 endforeach()
 
+# Proofing data: the English word list and hyphenation patterns that
+# scripts/install-deps builds or gathers in the cache's proofing/ folder.
+file(GLOB folimo_proofing_files CONFIGURE_DEPENDS ${FOLIMO_DEPS_CACHE}/proofing/*)
+foreach(f ${folimo_proofing_files})
+  get_filename_component(base ${f} NAME)
+  set(out ${FOLIMO_DATA_DIR}/proofing/${base})
+  add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${out} DEPENDS ${f})
+  list(APPEND folimo_data_outputs ${out})
+endforeach()
+
 add_custom_target(folimo_data ALL DEPENDS ${folimo_data_outputs})

@@ -51,9 +51,10 @@ function(folimo_warnings target)
   # -Wrestrict: g++ 12 reports false positives in std::string concatenation at -O2 and above.
   # -Wmaybe-uninitialized and -Wstringop-overflow: at -O3 they misfire inside std::optional and
   # std::variant; the test build keeps them.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-restrict
-                         $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>
-                         $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra
+                         $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+                         $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized>
+                         $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-stringop-overflow>)
   if(FOLIMO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

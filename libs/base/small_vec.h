@@ -98,7 +98,13 @@ class SmallVec {
     if (want > UINT32_MAX) throw std::length_error("SmallVec too long");
     size_t cap = std::max<size_t>(want, N + 1);
     T* fresh = static_cast<T*>(::operator new(cap * sizeof(T)));
-    if (size_) std::memcpy(fresh, data(), size_ * sizeof(T));
+    // The size never exceeds either block; saying so lets the optimiser see
+    // that both ends of the copy stay in bounds.
+    size_t keep = std::min<size_t>(size_, cap);
+    if (cap_ > N)
+      std::memcpy(fresh, heap_, keep * sizeof(T));
+    else if (keep)
+      std::memcpy(fresh, in_, std::min<size_t>(keep, N) * sizeof(T));
     release();
     heap_ = fresh;
     cap_ = uint32_t(cap);
@@ -121,7 +127,7 @@ class SmallVec {
     if (o.cap_ > N)
       heap_ = o.heap_;
     else
-      std::memcpy(in_, o.in_, o.size_ * sizeof(T));
+      std::memcpy(in_, o.in_, std::min<size_t>(o.size_, N) * sizeof(T));
     o.size_ = 0;
     o.cap_ = N;
   }

@@ -19,6 +19,12 @@ bool EqArr::operator==(const EqArr&) const = default;
 bool Matrix::operator==(const Matrix&) const = default;
 bool Phant::operator==(const Phant&) const = default;
 
+MRun MRun::make(std::string text) {
+  MRun r;
+  r.text = std::move(text);
+  return r;
+}
+
 std::string_view MNode::tag() const {
   static constexpr std::string_view tags[] = {"run",      "frac",  "script", "rad",  "nary",      "delim",
                                               "func",     "lim",   "acc",    "bar",  "borderBox", "boxed",

@@ -38,6 +38,8 @@ struct MRun {
   std::optional<Rgb> color;
   std::optional<std::string> font;
   std::optional<uint8_t> brk;
+  // A run of the text with default formatting: no style, roman, math text.
+  static MRun make(std::string text);
   bool operator==(const MRun&) const = default;
 };
 

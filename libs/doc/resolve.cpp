@@ -215,6 +215,7 @@ ResolvedPara resolve_para_with(const StyleSheet& sheet, const StyleLookup& get, 
   acc = StyleSheet::para_style_props_over_with(StyleSheet::chain_with(get, style), std::move(acc), CharProps{}).first;
   ParaProps d = direct;
   if (acc.tabs && d.tabs) d.tabs = merge_tabs(*acc.tabs, *d.tabs);
+  if (acc.borders && d.borders) merge_borders(d.borders = acc.borders, direct.borders);
   acc.overlay(d);
   ResolvedPara r = ResolvedPara::from(acc, style);
   if (r.indentChars[0] != 0 || r.indentChars[1] != 0 || r.indentChars[2] != 0) {

@@ -284,9 +284,13 @@ std::pair<ParaProps, CharProps> StyleSheet::para_style_props_over_with(const std
                                                                        ParaProps para, CharProps chr) {
   for (const Style* s : chain) {
     if (s->kind != StyleKind::paragraph) continue;
-    if (para.tabs && s->para.tabs) {
+    bool tabs = para.tabs && s->para.tabs, borders = para.borders && s->para.borders;
+    if (tabs || borders) {
       ParaProps copy = s->para;
-      copy.tabs = merge_tabs(*para.tabs, *s->para.tabs);
+      if (tabs) copy.tabs = merge_tabs(*para.tabs, *s->para.tabs);
+      // Border sides inherit one by one, as Word reads them: a style that
+      // sets only top and bottom keeps its base style's left and right.
+      if (borders) merge_borders(copy.borders = para.borders, s->para.borders);
       para.overlay(copy);
     } else {
       para.overlay(s->para);

@@ -277,9 +277,16 @@ std::expected<std::string, std::string> Reader::read(std::string_view path, uint
 
 std::vector<std::string> Reader::streams() const {
   std::vector<std::string> out;
+  if (dir_.empty()) return out;
+  // Each entry is listed once across the whole walk: storages whose trees name
+  // each other would otherwise be walked again and again.
+  std::vector<bool> visited(dir_.size(), false);
+  visited[0] = true;
   std::function<void(uint32_t, const std::string&, int)> walk = [&](uint32_t st, const std::string& prefix, int depth) {
     if (depth > 64) return;
     for (uint32_t c : children(st)) {
+      if (visited[c]) continue;
+      visited[c] = true;
       const Entry& e = dir_[c];
       if (e.type == Type::Stream)
         out.push_back(prefix + "/" + e.name);

@@ -358,9 +358,24 @@ std::optional<XmlKind> sniff_xml(std::string_view bytes) {
   return s.kind;
 }
 
+namespace {
+std::expected<package::Package, DocxError> read_parts_from(std::string_view input);
+}  // namespace
+
 std::expected<package::Package, DocxError> read_parts(std::string_view bytes) {
   std::string owned;
   std::string_view input = xml::decode_input(bytes, owned);
+  auto strict = read_parts_from(input);
+  if (strict || strict.error().kind != DocxError::Kind::MalformedXml) return strict;
+  // Read what real files hold as Word reads it (entities, repeated attributes, DOCTYPE).
+  std::string mended = xml::lenient(input);
+  if (mended == input) return strict;
+  auto again = read_parts_from(mended);
+  return again ? std::move(again) : std::move(strict);
+}
+
+namespace {
+std::expected<package::Package, DocxError> read_parts_from(std::string_view input) {
   Reader r;
   Expat xp = detail::make_expat(&r, &on_entity_decl_stop);
   if (!xp) return std::unexpected(DocxError::malformed("out of memory"));
@@ -383,6 +398,7 @@ std::expected<package::Package, DocxError> read_parts(std::string_view bytes) {
   }
   return package::Package(std::move(r.map));
 }
+}  // namespace
 
 namespace {
 std::string_view trim_start_unicode(std::string_view s) {

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -464,9 +465,191 @@ std::string_view decode_input(std::string_view bytes, std::string& owned) {
   return bytes;
 }
 
-std::expected<El, DocxError> parse_ns(std::string_view bytes, const NsTable& extra) {
-  std::string owned;
-  std::string_view input = decode_input(bytes, owned);
+namespace {
+
+constexpr std::array<std::string_view, 5> kPredefined{"lt", "gt", "amp", "quot", "apos"};
+
+bool is_xml_char(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The reference starting at text[i] ('&'): its length through ';' and whether
+// the reader resolves it. Length 0 when no ';' closes a plausible name.
+std::pair<size_t, bool> reference_at(std::string_view text, size_t i) {
+  constexpr size_t kMaxRef = 64;
+  size_t semi = text.find(';', i + 1);
+  if (semi == std::string_view::npos || semi - i > kMaxRef) return {0, false};
+  std::string_view body = text.substr(i + 1, semi - i - 1);
+  if (body.empty()) return {0, false};
+  for (char c : body)
+    if (is_space(c) || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return {0, false};
+  size_t len = semi - i + 1;
+  if (body[0] != '#') {
+    for (std::string_view n : kPredefined)
+      if (body == n) return {len, true};
+    return {len, false};
+  }
+  bool hex = body.size() > 1 && body[1] == 'x';
+  std::string_view digits = body.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return {len, false};
+  uint32_t v = 0;
+  for (char c : digits) {
+    int d = c >= '0' && c <= '9'          ? c - '0'
+            : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+    if (d < 0) return {len, false};
+    v = v * (hex ? 16 : 10) + uint32_t(d);
+  }
+  return {len, is_xml_char(v)};
+}
+
+// Copies text through the end of `close` (or to the end); returns the new position.
+size_t copy_through(std::string_view text, size_t i, std::string_view close, std::string& out) {
+  size_t e = text.find(close, i);
+  e = e == std::string_view::npos ? text.size() : e + close.size();
+  out.append(text.substr(i, e - i));
+  return e;
+}
+
+// Skips a document type declaration with its internal subset.
+size_t skip_doctype(std::string_view text, size_t i) {
+  int depth = 0;
+  char quote = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (text.substr(i).starts_with("<!--")) {
+      size_t e = text.find("-->", i + 4);
+      if (e == std::string_view::npos) return text.size();
+      i = e + 2;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      depth = std::max(0, depth - 1);
+    } else if (c == '>' && depth == 0) {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+// An attribute value whose references all resolve is kept; otherwise its raw
+// text is escaped so that the reader gives it back unchanged.
+void lenient_value(std::string_view v, std::string& out) {
+  bool ok = true;
+  for (size_t i = v.find('&'); ok && i != std::string_view::npos; i = v.find('&', i + 1)) {
+    auto [len, good] = reference_at(v, i);
+    ok = len && good;
+  }
+  if (ok && v.find('<') == std::string_view::npos) {
+    out.append(v);
+    return;
+  }
+  for (char c : v) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// A start tag from text[i] ('<' then a name); returns the position after it.
+size_t lenient_tag(std::string_view text, size_t i, std::string& out) {
+  size_t n = i + 1;
+  while (n < text.size() && !is_space(text[n]) && text[n] != '>' && text[n] != '/') ++n;
+  out.append(text.substr(i, n - i));
+  std::vector<std::string_view> seen;
+  while (n < text.size()) {
+    size_t ws = n;
+    while (n < text.size() && is_space(text[n])) ++n;
+    if (n >= text.size() || text[n] == '>' || text[n] == '/') {
+      out.append(text.substr(ws, n - ws));
+      break;
+    }
+    size_t ns = n;
+    while (n < text.size() && !is_space(text[n]) && text[n] != '=' && text[n] != '>' && text[n] != '/') ++n;
+    std::string_view name = text.substr(ns, n - ns);
+    size_t eq = n;
+    while (eq < text.size() && is_space(text[eq])) ++eq;
+    if (eq >= text.size() || text[eq] != '=') return copy_through(text, ws, ">", out);
+    size_t q = eq + 1;
+    while (q < text.size() && is_space(text[q])) ++q;
+    if (q >= text.size() || (text[q] != '"' && text[q] != '\'')) return copy_through(text, ws, ">", out);
+    size_t close = text.find(text[q], q + 1);
+    if (close == std::string_view::npos) return copy_through(text, ws, ">", out);
+    n = close + 1;
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;  // a repeated attribute goes
+    seen.push_back(name);
+    out.append(text.substr(ws, q + 1 - ws));
+    lenient_value(text.substr(q + 1, close - q - 1), out);
+    out += text[q];
+  }
+  return copy_through(text, n, ">", out);
+}
+
+}  // namespace
+
+std::string lenient(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t m = text.find_first_of("<&", i);
+    if (m == std::string_view::npos) m = text.size();
+    out.append(text.substr(i, m - i));
+    i = m;
+    if (i >= text.size()) break;
+    std::string_view rest = text.substr(i);
+    if (rest[0] == '&') {
+      auto [len, good] = reference_at(text, i);
+      if (len && !good) {
+        i += len;  // an undeclared entity or a reference to no character adds nothing
+      } else {
+        out += '&';
+        ++i;
+      }
+    } else if (rest.starts_with("<!--")) {
+      i = copy_through(text, i, "-->", out);
+    } else if (rest.starts_with("<![CDATA[")) {
+      i = copy_through(text, i, "]]>", out);
+    } else if (rest.starts_with("<?")) {
+      i = copy_through(text, i, "?>", out);
+    } else if (rest.starts_with("<!DOCTYPE")) {
+      i = skip_doctype(text, i);
+    } else if (rest.starts_with("</") || rest.size() < 2 || is_space(rest[1]) || rest[1] == '!') {
+      i = copy_through(text, i, ">", out);
+    } else {
+      i = lenient_tag(text, i, out);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::expected<El, DocxError> parse_strict(std::string_view input, const NsTable& extra) {
   Parser p;
   detail::Expat xp = detail::make_expat(&p, &Parser::on_entity_decl);
   if (!xp) return std::unexpected(DocxError::malformed("out of memory"));
@@ -482,6 +665,21 @@ std::expected<El, DocxError> parse_ns(std::string_view bytes, const NsTable& ext
   while (!p.stack.empty()) p.close_top();
   if (!p.root) return std::unexpected(DocxError::malformed("no root element"));
   return std::move(*p.root);
+}
+
+}  // namespace
+
+std::expected<El, DocxError> parse_ns(std::string_view bytes, const NsTable& extra) {
+  std::string owned;
+  std::string_view input = decode_input(bytes, owned);
+  auto strict = parse_strict(input, extra);
+  if (strict || strict.error().kind != DocxError::Kind::MalformedXml) return strict;
+  // Real files hold what a strict reader refuses (named entities, repeated
+  // attributes, document type declarations); they read as Word reads them.
+  std::string mended = lenient(input);
+  if (mended == input) return strict;
+  auto again = parse_strict(mended, extra);
+  return again ? std::move(again) : std::move(strict);
 }
 
 std::optional<std::string_view> prefix_of(std::string_view uri, const NsTable& extra) {

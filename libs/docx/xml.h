@@ -34,8 +34,9 @@ struct El {
   Attrs attrs;
   std::vector<Node> children;
 
-  El() = default;
-  explicit El(std::string n, Attrs a = {}) : name(std::move(n)), attrs(std::move(a)) {}
+  // Defined below Node: a constructor here would need Node complete.
+  El();
+  explicit El(std::string n, Attrs a = {});
 
   // Exact name, else (for a prefixed name) the unprefixed local name.
   std::optional<std::string_view> attr(std::string_view name) const;
@@ -66,11 +67,22 @@ struct Node {
   bool operator==(const Node&) const = default;
 };
 
+inline El::El() = default;
+inline El::El(std::string n, Attrs a) : name(std::move(n)), attrs(std::move(a)) {}
+
 // Appends text to the last child when it is text, else a new text node.
 void push_text(El& el, std::string_view text);
 
 // Parses a part into its root element (limits: elements, depth; no entities).
 std::expected<El, DocxError> parse_ns(std::string_view bytes, const NsTable& extra = {});
+
+// The input with what the reader refuses but real files hold rewritten as a
+// lenient reader reads it: a document type declaration is removed, a
+// reference to an undeclared entity (or to no valid character) in text is
+// removed, a repeated attribute is removed, and an attribute value whose
+// references do not resolve is escaped so that it reads back as its raw text.
+// Nothing is expanded or fetched. `parse_ns` retries with it after a failure.
+std::string lenient(std::string_view text);
 
 // Canonical prefix of a namespace URI for markup-compatibility requirements.
 std::string requirement_prefix(std::string_view uri);

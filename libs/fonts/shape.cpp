@@ -195,6 +195,19 @@ char32_t SymbolRun::show(char32_t c) const {
   return alt;
 }
 
+std::vector<int32_t> ligature_carets(const FontFace& face, uint32_t glyph, bool rtl) {
+  constexpr unsigned kMaxCarets = 16;
+  std::vector<int32_t> out;
+  hb_font_t* hf = face.instance();
+  if (!hf) return out;
+  hb_position_t carets[kMaxCarets];
+  unsigned n = kMaxCarets;
+  hb_ot_layout_get_ligature_carets(hf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR, glyph, 0, &n, carets);
+  out.assign(carets, carets + std::min(n, kMaxCarets));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 char32_t upper_first(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   UChar in[2];

@@ -55,6 +55,10 @@ std::vector<ShapedGlyph> shape_run(const FontFace& face, std::string_view text, 
 std::vector<ShapedGlyph> shape_dir(const FontFace& face, std::string_view text, std::span<const Feature> features,
                                    const CharHook& hook, bool rtl);
 
+// The caret positions inside a ligature glyph from the font's GDEF table, in
+// font units from the glyph's left edge, ascending; empty when it has none.
+std::vector<int32_t> ligature_carets(const FontFace& face, uint32_t glyph, bool rtl);
+
 // The symbol-font context of one run of paragraph text.
 struct SymbolRun {
   std::string family;

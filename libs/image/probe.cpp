@@ -62,6 +62,8 @@ std::optional<Size> jpeg_size(std::span<const uint8_t> b) {
 }
 
 std::optional<Size> tiff_size(std::span<const uint8_t> b) {
+  // The classic header is 8 bytes and BigTIFF's 16; the signature alone is only 4.
+  if (b.size() < 8) return std::nullopt;
   bool le = b[0] == 'I';
   auto u16 = [&](size_t at) { return le ? le16(b, at) : be16(b, at); };
   auto u32 = [&](size_t at) { return le ? le32(b, at) : be32(b, at); };
@@ -70,7 +72,8 @@ std::optional<Size> tiff_size(std::span<const uint8_t> b) {
     return le ? hi << 32 | lo : lo << 32 | hi;
   };
   bool big = u16(2) == 43;
-  uint64_t ifd = big ? (b.size() >= 16 ? u64(8) : 0) : u32(4);
+  if (big && b.size() < 16) return std::nullopt;
+  uint64_t ifd = big ? u64(8) : u32(4);
   size_t count_size = big ? 8 : 2, entry = big ? 20 : 12, value_at = big ? 12 : 8;
   if (ifd == 0 || ifd > b.size() || b.size() - ifd < count_size) return std::nullopt;
   uint64_t n = big ? u64(ifd) : u16(ifd);

@@ -33,6 +33,10 @@ struct PrevPara {
   bool contextual = false;
   bool after_auto = false;
   bool labelled = false;
+  // Its borders, indents and where its box ended, for sharing one border box.
+  std::shared_ptr<const para::ParaLayout> layout{};
+  size_t page = 0, column = 0;
+  float box_bottom = 0;
 };
 
 struct PageBuilder {

@@ -112,7 +112,11 @@ uint64_t page_starts_print(const FieldCtx& f) {
 
 uint64_t doc_fields_print(const FieldCtx& f) {
   auto text = [](const std::shared_ptr<const std::string>& s) { return s ? std::string_view(*s) : ""; };
-  return hash_of(text(f.title), text(f.author), text(f.file_name));
+  // DATE and TIME fields show the minute of the layout.
+  std::tm t = f.now();
+  uint64_t minute =
+      ((uint64_t(t.tm_year + 1900) * 400 + uint64_t(t.tm_yday)) * 24 + uint64_t(t.tm_hour)) * 60 + uint64_t(t.tm_min);
+  return hash_of(text(f.title), text(f.author), text(f.file_name), minute);
 }
 
 bool env_flag(const Ctx& ctx) {
@@ -256,8 +260,8 @@ std::pair<Key, uint32_t> Ctx::para_key(const doc::Paragraph& para, const table::
     k.styleref = fields.styleref_key(para);
     reads |= kReadsStyleref;
   }
-  // Fields that show the document's title, author or file name.
-  if (any_field(para, {"TITLE", "AUTHOR", "FILENAME"}, true)) {
+  // Fields that show the document's title, author or file name, or the time.
+  if (any_field(para, {"TITLE", "AUTHOR", "FILENAME"}, true) || any_field(para, {"DATE", "TIME"}, false)) {
     k.doc_fields = doc_fields_print(fields);
     reads |= kReadsDocFields;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include <unicode/uchar.h>
 
@@ -14,6 +15,30 @@ namespace folimo::layout::fields {
 namespace {
 
 std::string shown(const std::shared_ptr<const std::string>& s) { return s ? *s : std::string(); }
+
+constexpr std::array<std::string_view, 12> kMonths{"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
+constexpr std::array<std::string_view, 7> kDays{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                "Thursday", "Friday", "Saturday"};
+// Word's pictures when the field has no date-time switch.
+constexpr std::string_view kDefaultDate = "M/d/yyyy";
+constexpr std::string_view kDefaultTime = "h:mm am/pm";
+
+// The picture of the date-time switch \@: quoted, or the next word.
+std::optional<std::string> date_picture(std::string_view instr) {
+  size_t at = instr.find("\\@");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = base::trim_white(instr.substr(at + 2));
+  if (rest.empty()) return std::nullopt;
+  if (rest[0] == '"') {
+    size_t end = rest.find('"', 1);
+    return std::string(rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+  }
+  size_t end = 0;
+  while (end < rest.size() && !base::is_white_space(static_cast<unsigned char>(rest[end]))) ++end;
+  return std::string(rest.substr(0, end));
+}
 
 // The bookmark name of a PAGEREF instruction, unless it keeps its result.
 std::optional<std::string> pageref_name(std::string_view instr) {
@@ -66,9 +91,93 @@ std::optional<doc::NumFormat> format_switch(std::string_view instr) {
   return std::nullopt;
 }
 
+std::string format_date_time(std::string_view pic, const std::tm& t) {
+  std::string out;
+  auto num = [&](int v, size_t width) {
+    std::string d = std::to_string(v);
+    if (d.size() < width) out.append(width - d.size(), '0');
+    out += d;
+  };
+  // Four letters or more: the name; three: its first three letters; else the number.
+  auto named = [&](std::span<const std::string_view> names, int index, int value, size_t n) {
+    std::string_view name = names[size_t(std::clamp(index, 0, int(names.size()) - 1))];
+    if (n >= 4)
+      out += name;
+    else if (n == 3)
+      out += name.substr(0, 3);
+    else
+      num(value, n);
+  };
+  size_t i = 0;
+  while (i < pic.size()) {
+    char c = pic[i];
+    if (c == '\'') {  // quoted literal text
+      size_t end = pic.find('\'', i + 1);
+      if (end == std::string_view::npos) end = pic.size();
+      out.append(pic.substr(i + 1, end - i - 1));
+      i = std::min(end + 1, pic.size());
+      continue;
+    }
+    std::string_view rest = pic.substr(i);
+    if (base::eq_ignore_ascii_case(rest.substr(0, std::min<size_t>(5, rest.size())), "am/pm")) {
+      bool upper = rest[0] == 'A';
+      out += t.tm_hour < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
+      i += 5;
+      continue;
+    }
+    size_t n = 1;
+    while (i + n < pic.size() && pic[i + n] == c) ++n;
+    switch (c) {
+      case 'd':
+        named(kDays, t.tm_wday, t.tm_mday, n);
+        break;
+      case 'M':
+        named(kMonths, t.tm_mon, t.tm_mon + 1, n);
+        break;
+      case 'y':
+      case 'Y':
+        if (n >= 3)
+          num(t.tm_year + 1900, 4);
+        else
+          num((t.tm_year + 1900) % 100, 2);
+        break;
+      case 'h':
+        num(t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, std::min<size_t>(n, 2));
+        break;
+      case 'H':
+        num(t.tm_hour, std::min<size_t>(n, 2));
+        break;
+      case 'm':
+        num(t.tm_min, std::min<size_t>(n, 2));
+        break;
+      case 's':
+      case 'S':
+        num(t.tm_sec, std::min<size_t>(n, 2));
+        break;
+      default:
+        out.append(pic.substr(i, n));
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::tm FieldCtx::now() const {
+  auto tp = clock ? clock() : std::chrono::system_clock::now();
+  std::time_t tt = std::chrono::system_clock::to_time_t(tp);
+  std::tm t{};
+  localtime_r(&tt, &t);
+  return t;
+}
+
 std::pair<std::string, bool> field_text_on(std::string_view instr, std::string_view result, const FieldCtx& ctx,
                                            uint32_t page) {
   std::string name = field_name(instr);
+  // DATE and TIME show the time of the layout, not the stored result.
+  if (name == "DATE" || name == "TIME")
+    return {format_date_time(date_picture(instr).value_or(std::string(name == "DATE" ? kDefaultDate : kDefaultTime)),
+                             ctx.now()),
+            false};
   auto f = format_switch(instr);
   auto num = [&](uint32_t n, doc::NumFormat dflt) { return std::pair{doc::format(f.value_or(dflt), n), true}; };
   if (name == "PAGE") return num(page, ctx.page_format);

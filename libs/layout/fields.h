@@ -3,8 +3,11 @@
 // (FieldCtx), which fields get a layout-time result and what it is, the
 // general-format switch, the text of field codes and of note marks.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +49,11 @@ struct FieldCtx {
   uint32_t section_pages = 1;
   uint32_t section = 1;
   doc::NumFormat page_format = doc::NumFormat::decimal;
+  // The time DATE and TIME fields show; empty: the system clock.
+  std::function<std::chrono::system_clock::time_point()> clock;
 
+  // The current local time by `clock`.
+  std::tm now() const;
   // The mark of a note: its number in its format, else 1 in `format`.
   std::string note_mark(uint32_t note, doc::NumFormat format) const;
   // The page number in force at a byte offset.
@@ -54,6 +61,9 @@ struct FieldCtx {
   // Fingerprint of the STYLEREF results of a paragraph; 0 without an index.
   uint64_t styleref_key(const doc::Paragraph& p) const;
 };
+
+// A date-time picture ("dddd, MMMM d, yyyy", "h:mm am/pm") applied to a time.
+std::string format_date_time(std::string_view picture, const std::tm& t);
 
 // The first word of an instruction without leading "=", in ASCII upper case.
 std::string field_name(std::string_view instr);

@@ -1,6 +1,7 @@
 #include "layout/flow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -17,8 +18,12 @@ namespace {
 
 constexpr float kEps = 0.01f;
 constexpr size_t kMaxRelayouts = 64;
-constexpr size_t kMaxKeepDepth = 7;
+// How many following paragraphs a keep-with-next chain counts whole at most;
+// a chain taller than a page stops counting sooner.
+constexpr size_t kMaxKeepDepth = 255;
 constexpr float kTableKeepHeight = 24;
+// A paragraph of up to this many lines moves whole under widow and orphan control.
+constexpr size_t kWholeUnderWidowControl = 3;
 constexpr float kLineLabelWidth = 60;
 constexpr float kLineLabelSize = 10;
 constexpr float kLineNumberDistance = 18;
@@ -160,7 +165,22 @@ class Flow {
   float layout_width_ = 0;
   float para_top_ = 0;
   std::unordered_map<uint32_t, std::optional<NoteBox>> note_boxes_;
+  BorderJoin join_;
+  float prev_box_bottom_ = 0;
+  // Starts the border box at the current y: joins the box above when it
+  // ends on this page and column, and reserves the borders' room above.
+  void open_border_box(const std::optional<PrevPara>& prev);
 };
+
+void Flow::open_border_box(const std::optional<PrevPara>& prev) {
+  if (!layout_->rp.borders) return;
+  join_.prev = prev && prev->layout && !at_top() && prev->page + 1 == b_.pages.size() && prev->column == b_.column &&
+               same_border_box(prev->layout->rp, layout_->rp);
+  prev_box_bottom_ = join_.prev ? prev->box_bottom : 0.0f;
+  const doc::Paragraph* next = body_para(ctx_, block_ + 1);
+  join_.next = next && same_border_box(layout_->rp, ctx_.resolve_body_para(*next));
+  b_.y += border_room(layout_->rp, join_).first;
+}
 
 void Flow::anchor(float y, float before) {
   ctx_.equations = eq0_;
@@ -272,7 +292,9 @@ void Flow::place_chunk(size_t l0, size_t l1, float y0, const std::vector<NoteBox
   if (split_last && split_bottom > b_.bottom + kEps) b_.bottom = std::min(b_.body_bottom, std::max(t, split_bottom));
   std::vector<Placed> items;
   const doc::Path path{uint32_t(block_)};
-  push_para(items, doc::StoryRef::body(), path, layout_, x, y0, width_, l0, l1);
+  BorderJoin join = join_;
+  join.above = join.prev ? y0 - prev_box_bottom_ : 0.0f;
+  push_para(items, doc::StoryRef::body(), path, layout_, x, y0, width_, l0, l1, join);
   AnchorFrame frame;
   frame.x0 = b_.column_left();
   frame.fw = width_;
@@ -350,6 +372,7 @@ void Flow::run() {
   if (layout_->rp.beforeAuto && block_ == 0) applied = 0;
   para_top_ = b_.y;
   b_.y += applied;
+  open_border_box(prev);
 
   // Keeping together and with the next paragraph.
   const float height = layout_->height;
@@ -357,8 +380,19 @@ void Flow::run() {
   if (layout_->rp.keepLines && !layout_->rp.keepNext) {
     unit = height;
   } else if (layout_->rp.keepNext) {
-    if (layout_->rp.keepLines || b_.y + height <= b_.bottom + kEps)
-      unit = height + next_first_line(ctx_, block_, 0, width_);
+    if (layout_->rp.keepLines || b_.y + height <= b_.bottom + kEps) {
+      // The gap to the next paragraph counts too: this one's space after,
+      // less the next one's space before when the larger of the two is the gap.
+      const float sa = space_after(ctx_, *layout_, block_, labelled);
+      float gap = sa;
+      if (const doc::Paragraph* next = body_para(ctx_, block_ + 1); next && !d.settings.sumParagraphSpacing)
+        gap = std::max(sa - std::max(ctx_.resolve_body_para(*next).spaceBefore, 0.0f), 0.0f);
+      const float avail = b_.body_bottom - b_.notes_allowance() - b_.top;
+      unit = height + gap + next_first_line(ctx_, block_, 0, width_, avail);
+      // A chain taller than a page breaks where the page ends, each
+      // paragraph of it still kept with the first lines of the next.
+      if (*unit > avail) unit = height + gap + next_first_line(ctx_, block_, kMaxKeepDepth + 1, width_);
+    }
   }
   if (unit && b_.y + *unit > b_.bottom && !at_top()) {
     float avail = b_.body_bottom - b_.notes_allowance() - b_.top;
@@ -367,6 +401,7 @@ void Flow::run() {
       applied = std::min(space_b, 0.0f);
       b_.y += applied;
       para_top_ = b_.y;
+      open_border_box(std::nullopt);
     }
   }
 
@@ -379,6 +414,7 @@ void Flow::run() {
   size_t excl_relayouts = 0, page_relayouts = 0;
   bool placed_any = false;
   const float sa = space_after(ctx_, *layout_, block_, labelled);
+  const float room_below = border_room(layout_->rp, join_).second;
   while (l0 < nlines) {
     const para::ParaLayout* pl = layout_.get();
     // A continuation meets the exclusions of its new place.
@@ -451,7 +487,7 @@ void Flow::run() {
       float room = b_.bottom - sum_heights(chunk_notes) - fresh_h + kEps;
       if (b_.page_notes.empty() && (!chunk_notes.empty() || !fresh.empty())) room -= sep_height(b_, false);
       const float lb = y0 + (line.top + line.height - pl->lines[l0].top);
-      const float after = li + 1 == nlines ? sa : 0.0f;
+      const float after = li + 1 == nlines ? sa + room_below : 0.0f;
       bool fits = lb + after <= room;
       bool by_split = false;
       if (!fits && lb > room && !fresh.empty()) {
@@ -524,6 +560,7 @@ void Flow::run() {
         b_.advance(block_, body_top_);
         if (!placed_any) {
           para_top_ = b_.y;
+          open_border_box(std::nullopt);
           anchor(b_.y, 0);
           nlines = layout_->lines.size();
           l0 = 0;
@@ -570,9 +607,17 @@ void Flow::run() {
     }
     l0 = l1;
   }
+  const float box_bottom = b_.y;
+  if (!b_.after_page_break) b_.y += room_below;
   float added = b_.after_page_break ? 0.0f : std::max(layout_->rp.spaceAfter, 0.0f);
   b_.y += added;
   b_.prev_para = PrevPara{layout_->rp.style, added, layout_->rp.contextualSpacing, layout_->rp.afterAuto, labelled};
+  if (layout_->rp.borders) {
+    b_.prev_para->layout = layout_;
+    b_.prev_para->page = b_.pages.empty() ? 0 : b_.pages.size() - 1;
+    b_.prev_para->column = b_.column;
+    b_.prev_para->box_bottom = box_bottom;
+  }
 }
 
 }  // namespace
@@ -600,19 +645,51 @@ void place_para_in_flow(Ctx& ctx, PageBuilder& b, const doc::Paragraph& p, size_
   Flow(ctx, b, p, block, body_top).run();
 }
 
-float next_first_line(Ctx& ctx, size_t block, size_t depth, float width) {
-  if (!ctx.doc || block + 1 >= ctx.doc->body.size()) return 0;
-  const doc::Paragraph* next = ctx.doc->body[block + 1]->para();
-  if (!next) return kTableKeepHeight;
-  para::ParaLayout pl = ctx.para_direct(*next, width);
+namespace {
+
+// The keep-with-next heights of the paragraph of block `b`, measured once.
+const KeepHeight& keep_height(Ctx& ctx, size_t b, const doc::Paragraph& p, float width) {
+  uint64_t key = uint64_t(b) << 32 | std::bit_cast<uint32_t>(width);
+  auto [it, fresh] = ctx.keep_heights.try_emplace(key);
+  if (!fresh) return it->second;
+  para::ParaLayout pl = ctx.para_direct(p, width);
   const doc::ResolvedPara& rp = pl.rp;
-  if (depth <= kMaxKeepDepth && rp.keepNext)
-    return rp.spaceBefore + pl.height + rp.spaceAfter + next_first_line(ctx, block + 1, depth + 1, width);
-  if (pl.lines.empty()) return rp.spaceBefore;
-  if (rp.keepLines) return rp.spaceBefore + pl.height;
-  if (rp.widowControl && pl.lines.size() >= 2)
-    return rp.spaceBefore + pl.lines[1].top + pl.lines[1].height - pl.lines[0].top;
-  return rp.spaceBefore + pl.lines[0].height;
+  KeepHeight& k = it->second;
+  k.keep = rp.keepNext;
+  k.whole = rp.spaceBefore + pl.height + rp.spaceAfter;
+  // What the flow will ask to place first: the whole paragraph, with its
+  // space after (the fit test of its last line counts it), when it is kept
+  // together, is one line, or has three lines or fewer under widow and
+  // orphan control (two and one would leave a widow); else its first lines.
+  const size_t n = pl.lines.size();
+  if (n == 0)
+    k.first = rp.spaceBefore;
+  else if (rp.keepLines || n == 1 || (rp.widowControl && n <= kWholeUnderWidowControl))
+    k.first = rp.spaceBefore + pl.height + std::max(rp.spaceAfter, 0.0f);
+  else if (rp.widowControl)
+    k.first = rp.spaceBefore + pl.lines[1].top + pl.lines[1].height - pl.lines[0].top;
+  else
+    k.first = rp.spaceBefore + pl.lines[0].height;
+  return k;
+}
+
+}  // namespace
+
+float next_first_line(Ctx& ctx, size_t block, size_t depth, float width, float limit) {
+  float sum = 0;
+  for (size_t b = block, d = depth;; ++b, ++d) {
+    if (!ctx.doc || b + 1 >= ctx.doc->body.size()) return sum;
+    const doc::Paragraph* next = ctx.doc->body[b + 1]->para();
+    if (!next) return sum + kTableKeepHeight;
+    const KeepHeight& k = keep_height(ctx, b + 1, *next, width);
+    // A paragraph that keeps with its next counts whole, until the chain
+    // is known to be taller than `limit`.
+    if (d <= kMaxKeepDepth && k.keep && sum <= limit) {
+      sum += k.whole;
+      continue;
+    }
+    return sum + k.first;
+  }
 }
 
 }  // namespace folimo::layout

@@ -4,6 +4,7 @@
 // footnotes of its lines and margin line numbers.
 
 #include <cstddef>
+#include <limits>
 
 #include "doc/para.h"
 
@@ -17,7 +18,11 @@ struct PageBuilder;
 void place_para(Ctx& ctx, PageBuilder& b, const doc::Paragraph& p, size_t block, float body_top);
 // The flow proper.
 void place_para_in_flow(Ctx& ctx, PageBuilder& b, const doc::Paragraph& p, size_t block, float body_top);
-// The height keep-with-next needs from the block after `block`.
-float next_first_line(Ctx& ctx, size_t block, size_t depth, float width);
+// The height keep-with-next needs from the block after `block`: the
+// following paragraphs that keep with their next whole (counting stops once
+// past `limit`, or at `depth` past the deepest chain), then the first lines
+// of the one after.
+float next_first_line(Ctx& ctx, size_t block, size_t depth, float width,
+                      float limit = std::numeric_limits<float>::infinity());
 
 }  // namespace folimo::layout

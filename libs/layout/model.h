@@ -161,8 +161,19 @@ struct LayoutCache {
 };
 
 // The context of one layout pass.
+// What keep-with-next asks of one body paragraph at a width: its height
+// with its spacing, what its first lines ask, and whether it keeps with its
+// next.
+struct KeepHeight {
+  float whole = 0;
+  float first = 0;
+  bool keep = false;
+};
+
 struct Ctx {
   FieldCtx fields;
+  // Keep-with-next heights by block and width, measured once a pass.
+  std::unordered_map<uint64_t, KeepHeight> keep_heights;
   doc::BoxBudget boxes;
   Chains chains;
   std::unordered_map<size_t, std::vector<std::vector<Placed>>> chain_items;

@@ -37,6 +37,8 @@ constexpr uint8_t kBodyLevel = 10;
 constexpr size_t kMaxNotePages = 10000;
 constexpr size_t kEvictFactor = 4;
 constexpr size_t kMinEvictBase = 1024;
+// Page sizes closer than this (points) are the same size.
+constexpr float kSamePageSize = 0.5f;
 
 template <class T>
 void write_json(json::Writer& w, const T& v) {
@@ -324,6 +326,8 @@ class Pass {
   PageBuilder b_;
   bool continuous_ = false, endless_ = false;
   std::vector<std::pair<size_t, const doc::SectionProps*>> sections_;
+  // Whether section k starts continuous on the page of the section before.
+  bool continues(size_t k) const;
   std::vector<const doc::SectionProps*> own_;    // the sections' own properties
   std::vector<const doc::SectionProps*> props_;  // the properties pages are laid out with
   std::vector<doc::SectionProps> store_;         // synthetic and turned copies
@@ -406,7 +410,7 @@ void Pass::prepare() {
 
   // Blocks placed without height.
   for (size_t k = 0; k + 1 < sections_.size(); ++k) {
-    if (sections_[k + 1].second->start != doc::SectionStart::continuous) continue;
+    if (!continues(k + 1)) continue;
     size_t last = sections_[k].first;
     if (last < doc_.body.size())
       if (const doc::Paragraph* p = doc_.body[last]->para(); p && p->text.empty()) ctx_.skip.push_back(last);
@@ -445,6 +449,17 @@ void Pass::prepare() {
   }
   b_.endless = endless_;
   b_.foot_top = kNoFooter;
+}
+
+// A continuous break whose section changes the page size or orientation
+// starts a new page, as Word does: the page cannot change under its text.
+bool Pass::continues(size_t k) const {
+  if (k == 0 || k >= sections_.size()) return false;
+  const doc::SectionProps& s = *sections_[k].second;
+  if (s.start != doc::SectionStart::continuous) return false;
+  if (continuous_) return true;
+  const doc::SectionProps& prev = *sections_[k - 1].second;
+  return std::fabs(s.pageW - prev.pageW) < kSamePageSize && std::fabs(s.pageH - prev.pageH) < kSamePageSize;
 }
 
 void Pass::start_section(size_t k, size_t first) {
@@ -488,7 +503,7 @@ void Pass::start_section(size_t k, size_t first) {
   const size_t n = b_.pages.size();
   const doc::SectionStart start = k == 0 ? doc::SectionStart::nextPage : own.start;
   const bool same_direction = k > 0 && own_[k - 1]->textDirection == own.textDirection;
-  if ((start == doc::SectionStart::continuous && n > 0 && same_direction) || (continuous_ && k > 0 && n > 0)) {
+  if ((continues(k) && n > 0 && same_direction) || (continuous_ && k > 0 && n > 0)) {
     b_.section_started = true;
     b_.columns = s.column_boxes();
     b_.column = 0;
@@ -640,8 +655,8 @@ void Pass::flow_sections() {
     }
     const doc::SectionProps& s = *props_[k];
     bool balancing = !endless_ && s.column_boxes().size() >= 2 && s.valign == doc::PageVAlign::top &&
-                     k + 1 < sections_.size() && own_[k + 1]->start == doc::SectionStart::continuous;
-    b_.next_breaks_page = !endless_ && k + 1 < sections_.size() && own_[k + 1]->start != doc::SectionStart::continuous;
+                     k + 1 < sections_.size() && continues(k + 1);
+    b_.next_breaks_page = !endless_ && k + 1 < sections_.size() && !continues(k + 1);
     b_.column_break_page.reset();
     if (first < doc_.body.size() && first <= last) place_blocks(k, first, last, balancing);
     // Endnotes placed at the end of their section.

@@ -180,8 +180,24 @@ void place_table(Ctx& ctx, PageBuilder& b, const doc::Table& t, size_t block, fl
   }
 
   size_t repeated = 0;
+  // A merged cell cut by a page break between rows is closed at the page
+  // foot and opened again at the head of the next page.
+  std::vector<Rule> foot;
+  float foot_y = 0;
+  bool page_head = false;
+  auto put_rules = [&](const std::vector<Rule>& rules, float y) {
+    if (b.pages.empty()) return;
+    for (const Rule& rule : rules) {
+      b.pages.back().items.push_back(Placed{rule});
+      b.pages.back().items.back().translate(origin_x(), y);
+    }
+  };
   auto place = [&](const table::RowLayout& row, bool notes) {
+    if (page_head && notes) put_rules(row.head, b.y);
+    page_head = false;
     auto added = put_row(b, row, origin_x(), b.y);
+    foot = row.foot;
+    foot_y = b.y;
     b.y += row.height;
     b.max_y = std::max(b.max_y, b.y);
     if (notes) table_notes(ctx, b, added);
@@ -189,9 +205,12 @@ void place_table(Ctx& ctx, PageBuilder& b, const doc::Table& t, size_t block, fl
   for (size_t r = 0; r < tl.rows.size(); ++r) {
     bool is_header = r < heads;
     auto move_on = [&] {
+      put_rules(foot, foot_y);
+      foot.clear();
       b.advance(block, body_top);
       if (is_header) return;
       for (size_t h = 0; h < heads && repeated < kMaxRepeatedHeaders; ++h, ++repeated) place(tl.rows[h], false);
+      page_head = true;
     };
     const doc::RowProps* props = r < t.rows.size() ? &t.rows[r].props : nullptr;
     bool breaks = may_break(r);

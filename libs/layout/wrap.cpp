@@ -22,7 +22,7 @@ float dist_of(float d) { return std::isfinite(d) ? std::clamp(d, 0.0f, kMaxDist)
 
 void push_para(std::vector<Placed>& out, doc::StoryRef story, const doc::Path& path,
                const std::shared_ptr<const para::ParaLayout>& layout, float x, float y, float width, size_t l0,
-               size_t l1) {
+               size_t l1, const BorderJoin& join) {
   if (!layout) return;
   const auto& lines = layout->lines;
   if (l0 >= lines.size() || l1 == 0 || l1 > lines.size()) return;
@@ -39,14 +39,34 @@ void push_para(std::vector<Placed>& out, doc::StoryRef story, const doc::Path& p
   }
   out.push_back(Placed{Lines{story, path, layout, l0, l1, x, y, doc::TextDirection::horizontal}});
   if (!b) return;
+  const bool first = l0 == 0, last = l1 == lines.size();
+  const bool joined_above = first && join.prev, joined_below = last && join.next;
   float bl = left - (drawn(b->left) ? b->left->space : 0.0f);
   float br = right + (drawn(b->right) ? b->right->space : 0.0f);
-  float top = y - (drawn(b->top) ? b->top->space : 0.0f);
-  float bottom = y + h + (drawn(b->bottom) ? b->bottom->space : 0.0f);
-  if (drawn(b->top) && l0 == 0) out.push_back(Placed{Rule{bl, top, br, top, *b->top}});
-  if (drawn(b->bottom) && l1 == lines.size()) out.push_back(Placed{Rule{bl, bottom, br, bottom, *b->bottom}});
+  float top = joined_above ? y - dist_of(join.above) : y - (drawn(b->top) ? b->top->space : 0.0f);
+  float bottom = joined_below ? y + h : y + h + (drawn(b->bottom) ? b->bottom->space : 0.0f);
+  if (first && !join.prev && drawn(b->top)) out.push_back(Placed{Rule{bl, top, br, top, *b->top}});
+  if (joined_above && drawn(b->between)) {
+    float by = y - b->between->space;
+    out.push_back(Placed{Rule{bl, by, br, by, *b->between}});
+  }
+  if (last && !join.next && drawn(b->bottom)) out.push_back(Placed{Rule{bl, bottom, br, bottom, *b->bottom}});
   if (drawn(b->left)) out.push_back(Placed{Rule{bl, top, bl, bottom, *b->left}});
   if (drawn(b->right)) out.push_back(Placed{Rule{br, top, br, bottom, *b->right}});
+}
+
+bool same_border_box(const doc::ResolvedPara& a, const doc::ResolvedPara& b) {
+  return a.borders && b.borders && a.borders->any_visible() && *a.borders == *b.borders &&
+         a.indentLeft == b.indentLeft && a.indentRight == b.indentRight && a.bidi == b.bidi;
+}
+
+std::pair<float, float> border_room(const doc::ResolvedPara& rp, const BorderJoin& join) {
+  if (!rp.borders) return {0, 0};
+  const doc::Borders& b = *rp.borders;
+  auto room = [](const std::optional<doc::Border>& s) {
+    return drawn(s) ? dist_of(s->space) + dist_of(s->width) : 0.0f;
+  };
+  return {join.prev ? room(b.between) : room(b.top), join.next ? 0.0f : room(b.bottom)};
 }
 
 std::optional<PageExclusion> wrap_area(const Rect& r, const doc::Float& f,

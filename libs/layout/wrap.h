@@ -25,11 +25,24 @@ struct PageExclusion {
   doc::WrapText side = doc::WrapText::bothSides;
 };
 
+// How a bordered paragraph meets neighbours with the same borders and
+// indents: they share one box, with the `between` border where two meet.
+struct BorderJoin {
+  bool prev = false;  // joined to the paragraph above
+  bool next = false;  // the paragraph below joins this one
+  float above = 0;    // with `prev`: how far the side rules reach above the first line (to the box above)
+};
+
 // Appends the items of lines [l0, l1) of a paragraph placed with line l0's
 // top at (x, y) in a box of `width`: shading, the lines, borders.
 void push_para(std::vector<Placed>& out, doc::StoryRef story, const doc::Path& path,
                const std::shared_ptr<const para::ParaLayout>& layout, float x, float y, float width, size_t l0,
-               size_t l1);
+               size_t l1, const BorderJoin& join = {});
+// Whether two paragraphs share one border box: the same visible borders and indents.
+bool same_border_box(const doc::ResolvedPara& a, const doc::ResolvedPara& b);
+// The room (above the first line, below the last) a paragraph's borders take
+// so that no rule crosses neighbouring text: each drawn side's space and width.
+std::pair<float, float> border_room(const doc::ResolvedPara& rp, const BorderJoin& join);
 // The wrap area of a float; none for inline, behind and in-front objects.
 std::optional<PageExclusion> wrap_area(const Rect& r, const doc::Float& f,
                                        const std::optional<contour::UnitOutline>& outline);

@@ -1,6 +1,8 @@
 #pragma once
-// Windows metafile drawings (WMF and EMF) read into vector paths and bitmaps.
-// The interpreter is not built yet: every metafile is refused for now.
+// Windows metafile pictures (WMF, with or without the placeable header, and
+// EMF) read into a small vector model: paths and bitmaps in picture
+// coordinates (points, y downward), placed into page rectangles with crops.
+// Text records are drawn by neither player.
 
 #include <array>
 #include <cstdint>
@@ -35,10 +37,12 @@ struct PathItem {
   std::optional<Fill> fill;
   std::optional<Stroke> stroke;
 };
-// A bitmap of the picture: straight RGBA8, width * height * 4 bytes.
+// A bitmap of the picture: straight RGBA8, width * height * 4 bytes, drawn
+// over the rectangle (x, y, w, h) in picture units.
 struct BitmapItem {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> rgba;
+  float x = 0, y = 0, w = 0, h = 0;
 };
 using Item = std::variant<PathItem, BitmapItem>;
 
@@ -56,15 +60,17 @@ struct PlacedPath {
 using Placed = std::variant<PlacedBitmap, PlacedPath>;
 
 struct Picture {
-  float width = 0, height = 0;  // the frame
+  float width = 0, height = 0;  // the natural size in points
   std::vector<Item> items;
 
   // The items fitted into (x0, y0, x1, y1) with the crop fractions (left,
-  // top, right, bottom), in drawing order.
+  // top, right, bottom), in drawing order; empty when nothing can be drawn.
   std::vector<Placed> place(double x0, double y0, double x1, double y1, std::array<float, 4> crop) const;
 };
 
 struct Error {
+  enum class Kind : uint8_t { NotMetafile, BadHeader, NoRecords };
+  Kind kind = Kind::NotMetafile;
   std::string text;
   const std::string& message() const { return text; }
 };

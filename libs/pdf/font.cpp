@@ -22,6 +22,9 @@ namespace {
 constexpr hb_tag_t kTagGlyf = HB_TAG('g', 'l', 'y', 'f');
 constexpr hb_tag_t kTagCff = HB_TAG('C', 'F', 'F', ' ');
 constexpr hb_tag_t kTagCff2 = HB_TAG('C', 'F', 'F', '2');
+// How much of the font's bytes the subset tag hashes (their table directory
+// and checksums tell faces apart).
+constexpr size_t kTagHashBytes = 4096;
 
 struct Table {
   hb_blob_t* blob;
@@ -189,11 +192,19 @@ std::optional<std::string> embed_font(QPDF& q, FontEntry& f, bool compress) {
   if (!hb_ot_metrics_get_position(f.font, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap)) cap = asc;
   double italic = post.len >= 8 ? post.s16(4) + post.u16(6) / 65536.0 : 0.0;
 
-  // Subset tag: six capitals from a hash of the glyphs used.
+  // Subset tag: six capitals from a hash of the face and the glyphs used, so
+  // that two faces with the same glyph ids (a regular and a bold) differ.
   std::vector<uint32_t> used;
   for (const auto& [g, w] : f.widths) used.push_back(g);
   std::sort(used.begin(), used.end());
   base::SipHasher13 hasher;
+  hasher.write_u64(f.bytes->size());
+  hasher.write(f.bytes->data(), std::min<size_t>(f.bytes->size(), kTagHashBytes));
+  hasher.write_u32(f.index);
+  for (auto [tag, value] : f.variations) {
+    hasher.write_u32(tag);
+    hasher.write_f32(value);
+  }
   for (uint32_t g : used) hasher.write_u32(g);
   uint64_t h = hasher.finish();
   std::string tag;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
 
 #include "base/utf8.h"
 #include "pdf/writer_impl.h"
@@ -117,6 +118,34 @@ void put_hex_utf16(std::string& out, std::u16string_view s) {
     out += hex[u & 15];
   }
   out += '>';
+}
+
+// Text of more than one character, one of them right to left.
+bool several_right_to_left(std::string_view s) {
+  size_t n = 0;
+  bool rtl = false;
+  for (size_t i = 0; i < s.size(); ++n) {
+    auto d = base::utf8::decode(s, i);
+    if (!d) return false;
+    i += d->len;
+    auto dir = u_charDirection(static_cast<UChar32>(d->cp));
+    rtl = rtl || dir == U_RIGHT_TO_LEFT || dir == U_RIGHT_TO_LEFT_ARABIC;
+  }
+  return n > 1 && rtl;
+}
+
+// The characters of a text in reverse order.
+std::string reversed(std::string_view s) {
+  std::vector<std::string_view> chars;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = std::max<size_t>(base::utf8::next_char_start(s, i) - i, 1);
+    chars.push_back(s.substr(i, n));
+    i += n;
+  }
+  std::string out;
+  out.reserve(s.size());
+  for (auto it = chars.rbegin(); it != chars.rend(); ++it) out += *it;
+  return out;
 }
 
 std::u16string to_utf16(std::string_view s) {
@@ -320,6 +349,11 @@ void Surface::draw_glyphs(float x, float y, FontId font, std::span<const Glyph> 
     auto t = glyph_text(glyphs[i]);
     bool actual = false;
     std::u16string u = to_utf16(t);
+    // Text is read back in drawing order and right-to-left stretches are
+    // then reversed character by character, so one glyph standing for
+    // several right-to-left characters (lam-alef) carries them in drawing
+    // order too.
+    if (j - i == 1 && several_right_to_left(t)) u = to_utf16(reversed(t));
     if (j - i > 1) {
       actual = !t.empty();
     } else if (!u.empty()) {

@@ -1,21 +1,22 @@
 #pragma once
-// Generations that tell when what proofing reports may have changed. The
-// checkers, packs and policy that advance them are not in this build yet, so
-// both stay where they start.
+// Generations that tell when what proofing reports may have changed.
 
 #include <atomic>
 #include <cstdint>
 
 namespace folimo::proof {
 
-// Changes whenever dictionaries, settings, packs or the answers of the
-// spelling workers change what proofing would report.
+// Raised by one on every change that may alter a proofing result: the user
+// dictionary and ignore list, the dictionaries folder, grammar settings, the
+// spelling workers' answers and status, pack and dictionary installs.
 inline std::atomic<uint64_t> DICTIONARY_GENERATION{0};
 
 namespace lex {
-// The generation of the published proofing policy (dictionaries, packs and
-// rules in use).
+// The proofing publication clock: advanced with the generation each time new
+// proofing answers are published, so layouts re-check their marks.
 uint64_t proof_policy_generation();
+// Raises DICTIONARY_GENERATION and advances the publication clock.
+void publish_proofing();
 }  // namespace lex
 
 }  // namespace folimo::proof

@@ -342,6 +342,32 @@ TEST(Resolve, CharLayers) {
   EXPECT_EQ(cx.size, 14);
 }
 
+// Border sides inherit one by one through the style chain and into direct
+// formatting: a style that sets only top and bottom keeps its base's sides.
+TEST(Resolve, BorderSidesInheritOneByOne) {
+  Border thin{BorderStyle::single, 0.5f, std::nullopt, 1}, thick{BorderStyle::thick, 2, std::nullopt, 3};
+  StyleSheet sh;
+  Style base = mk("Base"), boxed = mk("Boxed", "Base");
+  base.para.borders = Borders{thin, thin, thin, thin, {}, {}};
+  boxed.para.borders = Borders{thick, {}, thick, {}, {}, {}};
+  sh.styles = {base, boxed};
+  ParaProps p;
+  p.style = "Boxed";
+  auto r = sh.resolve_para_in(p, nullptr);
+  ASSERT_TRUE(r.borders);
+  EXPECT_EQ(r.borders->top, thick);
+  EXPECT_EQ(r.borders->bottom, thick);
+  EXPECT_EQ(r.borders->left, thin);
+  EXPECT_EQ(r.borders->right, thin);
+  // A direct side replaces that side only; a side set to none removes it.
+  p.borders = Borders{{}, Border{BorderStyle::none, 0, std::nullopt, 0}, {}, {}, thin, {}};
+  r = sh.resolve_para_in(p, nullptr);
+  ASSERT_TRUE(r.borders);
+  EXPECT_EQ(r.borders->top, thick);
+  EXPECT_FALSE(r.borders->left && r.borders->left->visible());
+  EXPECT_EQ(r.borders->between, thin);
+}
+
 TEST(Resolve, ParaRules) {
   StyleSheet sh;
   Style st = mk("S");

@@ -21,6 +21,8 @@ namespace folimo::docx {
 namespace read {
 
 namespace {
+// The character style of hyperlinks, by id and by name.
+constexpr std::string_view kLinkStyle = "Hyperlink";
 
 El* first_child(El& el, std::string_view name) {
   for (auto& n : el.children)
@@ -445,6 +447,14 @@ void toc_headings(doc::Document& d) {
 }
 
 void unstyle_toc_links(doc::Document& d) {
+  // The link style by its id or, in documents of other languages whose ids
+  // differ, by its name.
+  auto link_style = [&](const std::optional<std::string>& id) {
+    if (!id) return false;
+    if (*id == kLinkStyle) return true;
+    const doc::Style* s = d.styles.get(*id);
+    return s && base::eq_ignore_ascii_case(s->name, kLinkStyle);
+  };
   // Depth of open TOC field ranges, carried across paragraphs.
   std::vector<bool> open;
   for (auto& slot : d.body) {
@@ -467,7 +477,7 @@ void unstyle_toc_links(doc::Document& d) {
         for (size_t k = off; k < end; k = base::utf8::next_char_start(mp.text, k))
           if (mp.text.compare(k, 3, doc::kAnchor) == 0) ++obj;
       }
-      if (in_toc && run.props.link && run.props.style == std::optional<std::string>("Hyperlink")) {
+      if (in_toc && run.props.link && link_style(run.props.style)) {
         run.props.style.reset();
         changed = true;
       }
@@ -550,6 +560,8 @@ std::expected<doc::Document, DocxError> read_opened(Package pkg) {
     toc_headings(r.doc);
     if (const El* sect = body->child("w:sectPr")) r.doc.lastSection = r.read_section(*sect, rels);
   }
+  if (r.too_many_blocks)
+    return std::unexpected(DocxError::limit(fmt::format("more than {} paragraphs and tables", kMaxBlocks)));
   read_doc_props(r);
   read_macros(r, rels);
   keep_unmodelled(r, rels);

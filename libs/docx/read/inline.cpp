@@ -352,6 +352,14 @@ std::optional<doc::eq::Enclosure> enclosure(const FieldState& f) {
   return enc;
 }
 
+bool merges_format(std::string_view instr) {
+  for (size_t i = instr.find("\\*"); i != std::string_view::npos; i = instr.find("\\*", i + 2)) {
+    std::string_view rest = base::trim_white(instr.substr(i + 2));
+    if (rest.size() >= 11 && base::eq_ignore_ascii_case(rest.substr(0, 11), "MERGEFORMAT")) return true;
+  }
+  return false;
+}
+
 bool is_range_instr(std::string_view instr) {
   if (is_toc(instr)) return true;
   std::string_view t = base::trim_white(instr);
@@ -441,12 +449,21 @@ void Reader::field_end(StoryCtx& ctx, PB& pb) {
   } else {
     instr = trimmed(f.instr);
   }
+  // The switch \* MERGEFORMAT keeps the result's own formatting, whatever the code runs had.
+  const CharProps* shown = &f.props;
+  if (story::merges_format(f.instr))
+    for (const auto& [item, props] : f.items)
+      if (const auto* s = std::get_if<std::string>(&item.v); s && !s->empty()) {
+        shown = &props;
+        break;
+      }
+  CharProps props = *shown;
   doc::obj::Field field{std::move(instr), std::move(result), f.locked, f.dirty, false, std::move(f.form)};
   if (nested) {
     ctx.fields.back().instr += field.result;
     return;
   }
-  emit_obj(ctx.fields, pb, InlineObject{std::move(field)}, f.props);
+  emit_obj(ctx.fields, pb, InlineObject{std::move(field)}, props);
 }
 
 void Reader::fields_at_para_end(StoryCtx& ctx, PB& pb) {

@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "doc/math_linear.h"
+#include "doc/math_tree.h"
 #include "docx/units.h"
 
 namespace folimo::docx::read::math {
@@ -306,56 +308,6 @@ MathProps read_math_pr(const El& el) {
 
 namespace {
 
-// Every argument list of a node.
-void each_list(MNode& n, const std::function<void(MList&)>& f) {
-  std::visit(
-      [&](auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, Frac>) {
-          f(v.num);
-          f(v.den);
-        } else if constexpr (std::is_same_v<T, Script>) {
-          f(v.base);
-          f(v.sub);
-          f(v.sup);
-        } else if constexpr (std::is_same_v<T, Rad>) {
-          f(v.deg);
-          f(v.e);
-        } else if constexpr (std::is_same_v<T, Nary>) {
-          f(v.sub);
-          f(v.sup);
-          f(v.e);
-        } else if constexpr (std::is_same_v<T, Delim>) {
-          for (auto& e : v.elems) f(e);
-        } else if constexpr (std::is_same_v<T, Func>) {
-          f(v.name);
-          f(v.e);
-        } else if constexpr (std::is_same_v<T, Lim>) {
-          f(v.e);
-          f(v.lim);
-        } else if constexpr (std::is_same_v<T, EqArr>) {
-          for (auto& e : v.rows) f(e);
-        } else if constexpr (std::is_same_v<T, Matrix>) {
-          for (auto& row : v.rows)
-            for (auto& e : row) f(e);
-        } else if constexpr (std::is_same_v<T, MRun>) {
-        } else {
-          f(v.e);
-        }
-      },
-      n.v);
-}
-
-void each_run(MList& nodes, size_t depth, const std::function<void(MRun&)>& f) {
-  if (depth > kMaxMathDepth) return;
-  for (auto& n : nodes) {
-    if (auto* r = std::get_if<MRun>(&n.v))
-      f(*r);
-    else
-      each_list(n, [&](MList& l) { each_run(l, depth + 1, f); });
-  }
-}
-
 void merge_at(MList& nodes, size_t depth) {
   if (depth > kMaxMathDepth) return;
   MList out;
@@ -371,127 +323,24 @@ void merge_at(MList& nodes, size_t depth) {
           continue;
         }
       }
-    if (!r) each_list(n, [&](MList& l) { merge_at(l, depth + 1); });
+    if (!r) doc::math::for_each_arg(n, [&](MList& l) { merge_at(l, depth + 1); });
     out.push_back(std::move(n));
   }
   nodes = std::move(out);
-}
-
-void append_char(std::string& out, char32_t c) { base::utf8::append(out, c); }
-
-void lin(const MList& nodes, std::string& out, size_t depth);
-
-void lin_group(const MList& l, std::string& out, size_t depth) {
-  bool simple = l.size() == 1 && std::holds_alternative<MRun>(l[0].v) &&
-                base::utf8::next_char_start(std::get<MRun>(l[0].v).text, 0) == std::get<MRun>(l[0].v).text.size();
-  if (simple || l.empty()) {
-    lin(l, out, depth);
-    return;
-  }
-  out += '(';
-  lin(l, out, depth);
-  out += ')';
-}
-
-void lin(const MList& nodes, std::string& out, size_t depth) {
-  if (depth > kMaxMathDepth) return;
-  size_t d = depth + 1;
-  // "_sub" and "^sup" after a base or an operator, each only when present.
-  auto limits = [&](const MList& sub, const MList& sup) {
-    if (!sub.empty()) {
-      out += '_';
-      lin_group(sub, out, d);
-    }
-    if (!sup.empty()) {
-      out += '^';
-      lin_group(sup, out, d);
-    }
-  };
-  for (const auto& n : nodes) {
-    std::visit(
-        [&](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, MRun>) {
-            out += v.text;
-          } else if constexpr (std::is_same_v<T, Frac>) {
-            lin_group(v.num, out, d);
-            out += '/';
-            lin_group(v.den, out, d);
-          } else if constexpr (std::is_same_v<T, Script>) {
-            lin_group(v.base, out, d);
-            limits(v.sub, v.sup);
-          } else if constexpr (std::is_same_v<T, Rad>) {
-            out += "\u221A";
-            if (!v.deg.empty() && !v.deg_hide) {
-              out += '(';
-              lin(v.deg, out, d);
-              out += '&';
-              lin(v.e, out, d);
-              out += ')';
-            } else
-              lin_group(v.e, out, d);
-          } else if constexpr (std::is_same_v<T, Nary>) {
-            append_char(out, v.chr);
-            limits(v.sub, v.sup);
-            out += ' ';
-            lin(v.e, out, d);
-          } else if constexpr (std::is_same_v<T, Delim>) {
-            if (v.beg) append_char(out, *v.beg);
-            for (size_t i = 0; i < v.elems.size(); ++i) {
-              if (i && v.sep) append_char(out, *v.sep);
-              lin(v.elems[i], out, d);
-            }
-            if (v.end) append_char(out, *v.end);
-          } else if constexpr (std::is_same_v<T, Func>) {
-            lin(v.name, out, d);
-            out += ' ';
-            lin(v.e, out, d);
-          } else if constexpr (std::is_same_v<T, Lim>) {
-            lin_group(v.e, out, d);
-            out += v.upper ? '^' : '_';
-            lin_group(v.lim, out, d);
-          } else if constexpr (std::is_same_v<T, Acc> || std::is_same_v<T, GroupChr>) {
-            lin_group(v.e, out, d);
-            append_char(out, v.chr);
-          } else if constexpr (std::is_same_v<T, EqArr>) {
-            for (size_t i = 0; i < v.rows.size(); ++i) {
-              if (i) out += '@';
-              lin(v.rows[i], out, d);
-            }
-          } else if constexpr (std::is_same_v<T, Matrix>) {
-            out += "\u25A0(";
-            for (size_t i = 0; i < v.rows.size(); ++i) {
-              if (i) out += '@';
-              for (size_t j = 0; j < v.rows[i].size(); ++j) {
-                if (j) out += '&';
-                lin(v.rows[i][j], out, d);
-              }
-            }
-            out += ')';
-          } else {
-            lin(v.e, out, d);
-          }
-        },
-        n.v);
-  }
 }
 
 }  // namespace
 
 void merge_runs(MList& nodes) { merge_at(nodes, 0); }
 
-std::string to_linear(const MList& nodes) {
-  std::string out;
-  lin(nodes, out, 0);
-  return out;
-}
+std::string to_linear(const MList& nodes) { return doc::math_linear::to_linear(nodes); }
 
-void lin_arg(const MList& nodes, std::string& out) { lin(nodes, out, 0); }
+void lin_arg(const MList& nodes, std::string& out) { doc::math_linear::lin_arg(nodes, out, 0); }
 
 std::optional<doc::Rgb> lift_color(Math& m) {
   std::optional<doc::Rgb> first;
   bool any = false, same = true;
-  each_run(m.nodes, 0, [&](MRun& r) {
+  doc::math::each_run_mut(m.nodes, [&](MRun& r) {
     if (!any) {
       any = true;
       first = r.color;
@@ -500,7 +349,7 @@ std::optional<doc::Rgb> lift_color(Math& m) {
     }
   });
   if (!any || !first || !same) return std::nullopt;
-  each_run(m.nodes, 0, [](MRun& r) { r.color.reset(); });
+  doc::math::each_run_mut(m.nodes, [](MRun& r) { r.color.reset(); });
   return first;
 }
 

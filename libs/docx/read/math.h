@@ -23,11 +23,9 @@ doc::math::MathProps read_math_pr(const xml::El& el);
 std::optional<doc::Rgb> lift_color(doc::math::Math& m);
 // Neighbouring plain runs of the same formatting become one, at every level.
 void merge_runs(doc::math::MList& nodes);
-// The linear text of an equation (the plain-text form until the equation
-// editor supplies its own linear format).
+// The linear-format text of an equation.
 std::string to_linear(const doc::math::MList& nodes);
-// One argument in linear text appended to `out` (the same plain-text form
-// until the equation editor supplies its own).
+// One argument in linear-format text appended to `out`.
 void lin_arg(const doc::math::MList& nodes, std::string& out);
 
 }  // namespace folimo::docx::read::math

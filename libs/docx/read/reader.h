@@ -38,6 +38,12 @@ inline constexpr size_t kMaxFormBytes = 65'536;
 inline constexpr size_t kMaxDepth = 256;
 inline constexpr size_t kMaxTableDepth = 96;
 inline constexpr size_t kDrawingBudget = 2'000'000;
+// Paragraphs and tables one document may hold, every story and cell counted:
+// far above any real document, low enough that a small hostile file cannot
+// make a read take minutes and gigabytes.
+inline constexpr size_t kMaxBlocks = 1'000'000;
+// Distinct empty paragraphs remembered for sharing (see Reader::share_empty).
+inline constexpr size_t kSharedEmptyParas = 8;
 inline constexpr std::string_view kDrawingsLeftOut =
     "docx: pictures and drawings are left out: the drawing reader is not available yet";
 
@@ -129,6 +135,11 @@ struct Reader {
   std::pair<NoteSide, uint32_t> note{NoteSide::none, 0};
   size_t section_depth = 0;
   size_t drawing_budget = kDrawingBudget;
+  // Blocks still allowed; the read fails once they run out.
+  size_t block_budget = kMaxBlocks;
+  bool too_many_blocks = false;
+  // Recent empty paragraphs, shared by later equal ones (copy on write).
+  std::vector<doc::BlockRef> empty_paras;
   bool in_separator = false;
   bool shape_ids_seen = false;
   // Some drawing was met and left out; the read says so once at its end.
@@ -139,6 +150,13 @@ struct Reader {
   void emit_obj(std::vector<FieldState>& fields, PB& pb, doc::InlineObject obj, const doc::CharProps& fmt);
   void flush_pending(StoryCtx& ctx, doc::Blocks& out);
   void read_blocks(StoryCtx& ctx, const El& el, const Rels& rels, doc::Blocks& out, size_t depth);
+  // Takes one block off the budget; false (and the read marked as too large)
+  // once it is spent.
+  bool take_block();
+  // Points a finished empty paragraph at an equal one read before, so the
+  // blank lines of a document (or millions of them in a hostile one) cost a
+  // reference each. Only blocks the reader will not change again are shared.
+  void share_empty(doc::BlockRef& slot);
   doc::Paragraph read_para(StoryCtx& ctx, const El& p, const Rels& rels, size_t depth);
   // Reads a whole story element (a header, note, comment) into blocks.
   doc::Blocks read_story(const El& el, const Rels& rels, bool header_footer);
@@ -225,6 +243,8 @@ std::string clean_text(std::string_view text);
 // First 1024 characters, controls turned into spaces, trimmed.
 std::string placeholder_of(std::string_view text);
 bool is_range_instr(std::string_view instr);
+// Whether an instruction holds the switch \* MERGEFORMAT (any case).
+bool merges_format(std::string_view instr);
 bool is_toc(std::string_view instr);
 // The enclosure of an enclosed-characters field, its style taken from the
 // sizes of the symbol and the text.

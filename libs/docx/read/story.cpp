@@ -95,15 +95,41 @@ doc::Blocks Reader::read_body(El& body, const Rels& rels) {
   StoryCtx ctx;
   doc::Blocks out;
   El one(body.name);
+  // Blocks before the last are final: later elements only ever touch the last.
+  size_t settled = 0;
   for (auto& node : body.children) {
     El* c = node.el();
     if (!c || c->name == "w:sectPr") continue;
     one.children.push_back(std::move(node));
     read_blocks(ctx, one, rels, out, 0);
     one.children.clear();
+    if (too_many_blocks) break;
+    for (; settled + 1 < out.size(); ++settled) share_empty(out[settled]);
   }
   flush_pending(ctx, out);
+  for (; settled < out.size(); ++settled) share_empty(out[settled]);
   return out;
+}
+
+bool Reader::take_block() {
+  if (block_budget == 0) {
+    too_many_blocks = true;
+    return false;
+  }
+  --block_budget;
+  return true;
+}
+
+void Reader::share_empty(doc::BlockRef& slot) {
+  const doc::Paragraph* p = slot->para();
+  if (!p || !p->text.empty() || !p->objects.empty() || p->section) return;
+  for (const doc::BlockRef& seen : empty_paras)
+    if (*seen->para() == *p) {
+      slot = seen;
+      return;
+    }
+  if (empty_paras.size() == kSharedEmptyParas) empty_paras.erase(empty_paras.begin());
+  empty_paras.push_back(slot);
 }
 
 // ---- Shared helpers ----
@@ -263,6 +289,7 @@ void Reader::read_blocks(StoryCtx& ctx, const El& el, const Rels& rels, doc::Blo
   if (depth > kMaxDepth) return;
   for (const El* c : el.els()) {
     const std::string& n = c->name;
+    if ((n == "w:p" || n == "w:tbl") && !take_block()) return;
     if (n == "w:p") {
       doc::Paragraph p = read_para(ctx, *c, rels, depth);
       if (!out.empty() && !p.props.dropCap) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +118,34 @@ TEST(Cfb, RefusesDamage) {
   auto looped = cfb::Reader::open(loop);
   ASSERT_TRUE(looped.has_value());
   EXPECT_EQ(looped->read("/s", 1 << 20).error(), "broken sector chain");
+}
+
+// Storages whose child trees name each other: listing streams visits each
+// entry once instead of walking the cycle to the depth limit.
+TEST(Cfb, StorageCyclesAreListedOnce) {
+  cfb::Writer w;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(w.add_stream("/s" + std::to_string(i) + "/x", "v").has_value());
+  std::string file = *w.finish();
+  auto entry_name = [&](size_t at) {
+    std::string name;
+    for (size_t k = 0; k + 1 < 64 && file[at + k] != 0; k += 2) name += file[at + k];
+    return name;
+  };
+  auto rd32 = [&](size_t at) {
+    return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 | uint32_t(uint8_t(file[at + 2])) << 16 |
+           uint32_t(uint8_t(file[at + 3])) << 24;
+  };
+  uint32_t top = 0;
+  std::vector<size_t> storages;
+  for (size_t at = 512; at + 128 <= file.size(); at += 128) {
+    if (file[at + 66] == 5 && entry_name(at) == "Root Entry") top = rd32(at + 76);
+    if (file[at + 66] == 1) storages.push_back(at);
+  }
+  ASSERT_EQ(storages.size(), 10u);
+  for (size_t at : storages) std::memcpy(&file[at + 76], &top, 4);  // every storage holds all of them
+  auto r = cfb::Reader::open(file);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_LE(r->streams().size(), 10u);
 }
 
 TEST(Crypt, HashNamesAndBuildingBlocks) {

@@ -73,6 +73,22 @@ TEST(ReadEntry, UnreadableStylesWarnsAndOpens) {
   EXPECT_TRUE(w.list[0].starts_with("docx: ignoring unreadable styles: malformed XML")) << w.list[0];
 }
 
+// A main part with what real files hold: a DOCTYPE, an undeclared entity,
+// a repeated attribute, an attribute with an unknown entity.
+TEST(ReadEntry, LenientMarkupOpens) {
+  std::string doc = readfix::wrap("w:document",
+                                  "<w:body><w:p><w:pPr><w:jc w:val=\"center\" w:val=\"right\"/></w:pPr>"
+                                  "<w:r><w:t xml:space=\"preserve\">a&nbsp;b</w:t></w:r>"
+                                  "<w:hyperlink w:anchor=\"x&bogus;y\"><w:r><w:t>c</w:t></w:r></w:hyperlink>"
+                                  "</w:p></w:body>");
+  doc.insert(doc.find("?>") + 2, "<!DOCTYPE w:document [<!ENTITY nbsp \"&#160;\">]>");
+  auto zip = docx::package::zip_entries({{"word/document.xml", doc}});
+  ASSERT_TRUE(zip);
+  auto d = read_ok(*zip);
+  EXPECT_EQ(para(d, 0).text, "abc");
+  EXPECT_EQ(para(d, 0).props.align, doc::Align::center);
+}
+
 // ---- Paragraphs, runs and run content ----
 
 TEST(ReadRuns, TextCleaningAndBreaks) {
@@ -137,6 +153,31 @@ TEST(ReadRuns, Hyperlinks) {
   EXPECT_EQ(p.runs[0].props.link, std::optional<std::string>("http://e.com/#A"));
   EXPECT_EQ(p.runs[0].len, 2u);
   EXPECT_EQ(p.runs[1].props.link, std::optional<std::string>("#B"));
+}
+
+// Table-of-contents entries lose the link style whether the file names it
+// by the usual id or, as documents in other languages do, only by its name.
+TEST(ReadRuns, TocLinksLoseTheLinkStyleByIdOrName) {
+  for (std::string id : {"Hyperlink", "Lienhypertexte"}) {
+    std::string styles = readfix::wrap(
+        "w:styles", R"(<w:style w:type="character" w:styleId=")" + id + R"("><w:name w:val="Hyperlink"/></w:style>)");
+    auto d =
+        read_body(R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>TOC \o</w:instrText></w:r>)"
+                  R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:hyperlink w:anchor="_Toc1"><w:r><w:rPr>)"
+                  R"(<w:rStyle w:val=")" +
+                      id +
+                      R"("/></w:rPr><w:t>Entry</w:t></w:r></w:hyperlink>)"
+                      R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)",
+                  {{"word/styles.xml", "styles", styles}});
+    const auto& p = para(d, 0);
+    bool found = false;
+    for (const auto& r : p.runs)
+      if (r.props.link) {
+        found = true;
+        EXPECT_FALSE(r.props.style) << id;
+      }
+    EXPECT_TRUE(found) << id;
+  }
 }
 
 TEST(ReadBlocks, WrappersAndDeletedBlocks) {
@@ -521,6 +562,26 @@ TEST(ReadFields, Forms) {
     EXPECT_EQ(para(d, 0).text, c.text) << c.xml;
     if (para(d, 0).text == c.text) c.check(para(d, 0));
   }
+}
+
+// A field whose instruction keeps the result's formatting shows its result
+// in the result's size, not the code runs' (a 7 pt code, a 12 pt page number).
+TEST(ReadFields, MergeFormatKeepsTheResultsFormatting) {
+  for (bool merge : {true, false}) {
+    std::string instr = merge ? " PAGE \\* MERGEFORMAT " : " PAGE ";
+    auto d = read_body(R"(<w:p><w:r><w:rPr><w:sz w:val="14"/></w:rPr><w:fldChar w:fldCharType="begin"/></w:r>)"
+                       R"(<w:r><w:rPr><w:sz w:val="14"/></w:rPr><w:instrText>)" +
+                       instr +
+                       R"(</w:instrText></w:r><w:r><w:rPr><w:sz w:val="14"/></w:rPr>)"
+                       R"(<w:fldChar w:fldCharType="separate"/></w:r>)"
+                       R"(<w:r><w:rPr><w:sz w:val="24"/></w:rPr><w:t>1</w:t></w:r>)"
+                       R"(<w:r><w:rPr><w:sz w:val="14"/></w:rPr><w:fldChar w:fldCharType="end"/></w:r></w:p>)");
+    const auto& p = para(d, 0);
+    ASSERT_EQ(p.runs.size(), 1u);
+    EXPECT_EQ(p.runs[0].props.size, std::optional<float>(merge ? 12.0f : 7.0f)) << instr;
+  }
+  EXPECT_TRUE(docx::read::story::merges_format("DATE \\@ \"d MMMM\" \\*  mergeformat"));
+  EXPECT_FALSE(docx::read::story::merges_format("PAGE \\* Arabic"));
 }
 
 TEST(ReadFields, EnclosedCharacterSizes) {

@@ -81,13 +81,34 @@ TEST(XmlParse, TextAndReferences) {
   EXPECT_EQ(f.attr("w"), "x\ny");
   EXPECT_EQ(f.text(), "ac");
   EXPECT_EQ(f.deep_text(), "abc");
-  // Undeclared entities are refused by the reader; declared ones are refused outright.
-  EXPECT_NE(parse_err("<a>&nbsp;</a>"), "");
-  EXPECT_EQ(parse_err("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"),
-            "malformed XML: entity declarations are not allowed");
-  // The reader is stricter than the tree about duplicate attributes and bad UTF-8.
-  EXPECT_NE(parse_err("<a x=\"1\" x=\"2\"/>"), "");
+  // Bad UTF-8 in text is still an error.
   EXPECT_NE(parse_err("<a>\xC3\x28</a>"), "");
+}
+
+// What real files hold and a strict reader refuses reads as Word reads it,
+// with nothing expanded.
+TEST(XmlParse, LenientReading) {
+  struct Case {
+    std::string xml, text;
+    xml::Attrs attrs;
+  };
+  const Case cases[] = {
+      {"<a>x&nbsp;y&#0;z</a>", "xyz", {}},
+      {"<a x=\"1\" y=\"2\" x=\"3\">t</a>", "t", {{"x", "1"}, {"y", "2"}}},
+      {"<a v=\"&copy; 1&amp;2\" w=\"&lt;\">t</a>", "t", {{"v", "&copy; 1&amp;2"}, {"w", "<"}}},
+      {"<a v=\"p&q\tr\"/>", "", {{"v", "p&q\tr"}}},
+      {"<!DOCTYPE a [<!ENTITY e \"boom\"> <!-- ] > -->]><a>&e;k</a>", "k", {}},
+      {"<!DOCTYPE a SYSTEM \"http://example.invalid/a.dtd\"><a>&ext;k</a>", "k", {}},
+  };
+  for (const Case& c : cases) {
+    auto e = xml::parse_ns(c.xml);
+    ASSERT_TRUE(e) << c.xml << ": " << e.error().message();
+    EXPECT_EQ(e->text(), c.text) << c.xml;
+    EXPECT_EQ(e->attrs, c.attrs) << c.xml;
+  }
+  // Markup broken in other ways still fails, with the reader's position in the file.
+  EXPECT_NE(parse_err("<a>&nbsp;</b>"), "");
+  EXPECT_EQ(xml::lenient("<a x=\"1\">&amp;</a>"), "<a x=\"1\">&amp;</a>");
 }
 
 TEST(XmlParse, StructureEdges) {

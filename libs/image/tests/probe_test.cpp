@@ -18,3 +18,13 @@ TEST(Probe, HeaderDimensions) {
   EXPECT_EQ(folimo::image::dimensions(tiff), (std::pair<uint32_t, uint32_t>{8000, 9}));
   EXPECT_FALSE(folimo::image::dimensions(std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
 }
+
+// A signature is enough to pick the TIFF prober; headers cut short must not be read past.
+TEST(Probe, TruncatedTiffHeaders) {
+  using B = std::vector<uint8_t>;
+  for (const B& bytes :
+       {B{'I', 'I', 42, 0}, B{'M', 'M', 0, 42}, B{'I', 'I', 42, 0, 8, 0, 0},
+        B{'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0}, B{'M', 'M', 0, 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0}}) {
+    EXPECT_FALSE(folimo::image::dimensions(bytes)) << bytes.size();
+  }
+}

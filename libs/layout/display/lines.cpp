@@ -480,9 +480,15 @@ void text_run(Ctx& c, const Line& ln, size_t a, size_t b, float baseline) {
   src.story = c.story;
   src.base_y = baseline - s->shift;
   uint32_t hash_gid = look.hash ? s->face->glyph_for(U'#') : 0;
+  // The glyphs of the last cluster that had any, [lig, end of the lists): a
+  // ligature's glyph stands for the text of the glyph-less clusters after it.
+  std::optional<size_t> lig;
   for (size_t i = a; i < b; ++i) {
     const Cluster& cl = c.pl.clusters[i];
-    if (!cl.kind.is(ClKindTag::Text) && !cl.kind.is(ClKindTag::Space)) continue;
+    if (!cl.kind.is(ClKindTag::Text) && !cl.kind.is(ClKindTag::Space)) {
+      lig.reset();
+      continue;
+    }
     auto [x0, x1] = extent(c, ln, i);
     auto it = c.shown.find(i);
     const para::Shown* sh = it == c.shown.end() ? nullptr : it->second;
@@ -491,6 +497,16 @@ void text_run(Ctx& c, const Line& ln, size_t a, size_t b, float baseline) {
     size_t te = g.text.size();
     size_t g0 = std::min<size_t>(cl.g0, c.pl.glyphs.size()), g1 = std::min<size_t>(cl.g1, c.pl.glyphs.size());
     size_t n = g1 > g0 ? g1 - g0 : 0;
+    if (n == 0 && lig && cl.kind.is(ClKindTag::Text) && !sh) {
+      for (size_t k = *lig; k < g.glyph_text.size(); ++k) {
+        if (g.glyph_text[k].second == ts) g.glyph_text[k].second = te;
+        src.ranges[k].second = std::max(src.ranges[k].second, cl.end);
+        src.extents[k] = {std::min(src.extents[k].first, x0), std::max(src.extents[k].second, x1)};
+      }
+      continue;
+    }
+    lig.reset();
+    if (n > 0 && !sh) lig = g.glyph_text.size();
     if (sh && n >= 2)
       divide_shown(*sh, g.text, ts, te, n, g.glyph_text);
     else
@@ -910,6 +926,40 @@ float mark_text_width(std::string_view text, float size) {
   return float(adv * size / std::max(face->units_per_em, 1.0));
 }
 
-void equation(const math::MathLayout&, bool, DrawList&, float, float, float) {}
+namespace {
+// One equation item in page points (y down from the baseline at oy).
+void equation_item(const math::MItem& it, bool placeholders, DrawList& out, float ox, float oy, float alpha) {
+  if (const auto* g = std::get_if<math::MItem::Glyphs>(&it.v)) {
+    Draw::Glyphs run{.face = g->face};
+    run.text = g->text;
+    run.size = g->size;
+    run.alpha = alpha;
+    run.color = g->color;
+    run.synth_bold = g->synth_bold ? 1 : 0;
+    run.synth_italic = g->synth_italic ? 1 : 0;
+    for (const auto& gl : g->glyphs) run.glyphs.push_back({gl.id, ox + gl.x, oy - gl.y});
+    out.push_back(std::move(run));
+  } else if (const auto* r = std::get_if<math::MItem::Rect>(&it.v)) {
+    out.push_back(Draw::Fill{Rect{ox + r->x, oy - (r->y + r->h), r->w, r->h}, alpha, r->color, false});
+  } else if (const auto* l = std::get_if<math::MItem::Line>(&it.v)) {
+    Draw::Line line;
+    line.x0 = ox + l->x0;
+    line.y0 = oy - l->y0;
+    line.x1 = ox + l->x1;
+    line.y1 = oy - l->y1;
+    line.width = l->width;
+    line.alpha = alpha;
+    line.style = l->dotted ? line_style::dotted : line_style::solid;
+    line.color = l->color;
+    out.push_back(line);
+  } else if (const auto* s = std::get_if<math::MItem::ScreenOnly>(&it.v); s && placeholders) {
+    equation_item(*s->item, placeholders, out, ox, oy, alpha);
+  }
+}
+}  // namespace
+
+void equation(const math::MathLayout& m, bool placeholders, DrawList& out, float ox, float oy, float alpha) {
+  for (const auto& it : m.items) equation_item(it, placeholders, out, ox, oy, alpha);
+}
 
 }  // namespace folimo::layout::display

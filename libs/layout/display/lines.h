@@ -51,8 +51,8 @@ float border_line_width(const doc::Border& border);
 // The advance of a text in the interface font at a size.
 float mark_text_width(std::string_view text, float size);
 
-// The draws of an equation with its baseline origin at (ox, oy). The
-// equation engine gives no drawing items yet, so nothing is drawn.
+// The draws of an equation with its baseline origin at (ox, oy); its
+// screen-only items (placeholders, the prompt) only with `placeholders`.
 void equation(const math::MathLayout& m, bool placeholders, DrawList& out, float ox, float oy, float alpha);
 
 // The interface font of formatting marks and labels.

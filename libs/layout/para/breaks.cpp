@@ -75,7 +75,7 @@ bool has_myanmar(std::string_view t) {
 
 }  // namespace
 
-std::vector<size_t> line_breaks(std::string_view text) {
+std::vector<size_t> line_breaks(std::string_view text, std::vector<size_t>* slashes) {
   std::vector<size_t> out;
   if (text.empty()) return out;
   UErrorCode err = U_ZERO_ERROR;
@@ -89,7 +89,10 @@ std::vector<size_t> line_breaks(std::string_view text) {
       size_t o = size_t(p);
       if (o < text.size() && o > 0 && text[o - 1] == '/') {
         auto d = base::utf8::decode(text, o);
-        if (d && alnum(d->cp)) continue;
+        if (d && alnum(d->cp)) {
+          if (slashes) slashes->push_back(o);
+          continue;
+        }
       }
       bool hard = it->getRuleStatus() >= UBRK_LINE_HARD;
       if (hard && o >= text.size()) continue;
@@ -102,7 +105,8 @@ std::vector<size_t> line_breaks(std::string_view text) {
 
 void set_break_opportunities(ParaLayout& pl, std::string_view text) {
   Visible v = visible_of(text, pl.left_out);
-  std::vector<size_t> br = line_breaks(v.text);
+  std::vector<size_t> slashes;
+  std::vector<size_t> br = line_breaks(v.text, &slashes);
   if (has_myanmar(v.text)) {
     auto my = doc::cluster::myanmar_breaks(v.text);
     br.insert(br.end(), my.begin(), my.end());
@@ -117,6 +121,10 @@ void set_break_opportunities(ParaLayout& pl, std::string_view text) {
   for (auto& c : pl.clusters)
     c.break_after =
         std::binary_search(set.begin(), set.end(), c.end) || c.kind.is(ClKindTag::Tab) || c.kind.is(ClKindTag::Object);
+  std::vector<size_t> long_set;
+  for (size_t o : slashes)
+    if (auto p = v.to_para(o)) long_set.push_back(*p);
+  for (auto& c : pl.clusters) c.long_break = std::binary_search(long_set.begin(), long_set.end(), c.end);
 }
 
 void set_hyphenation_points(ParaLayout& pl, std::string_view text, const doc::Document* doc,

@@ -53,6 +53,46 @@ constexpr uint32_t tag(char a, char b, char c, char d) {
   return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint32_t(uint8_t(d));
 }
 
+// A ligature's glyph sits in its first character's cluster and the clusters
+// of its other characters get none. Its advance is shared among them (at the
+// font's ligature carets where it has them, else evenly), so a caret can
+// stand between "f" and "i". Right to left, the glyph moves back to the
+// group's left edge, where the last character's cluster now starts.
+void split_ligatures(std::vector<Cluster>& clusters, size_t from, std::vector<Glyph>& glyphs,
+                     const fonts::FontFace& face, float scale, float spacing, bool rtl) {
+  auto bare = [](const Cluster& c) { return c.g0 == c.g1 && c.kind.is(ClKindTag::Text); };
+  for (size_t i = from; i < clusters.size(); ++i) {
+    Cluster& head = clusters[i];
+    if (head.g1 <= head.g0 || !head.kind.is(ClKindTag::Text)) continue;
+    size_t j = i + 1;
+    while (j < clusters.size() && bare(clusters[j])) ++j;
+    size_t parts = j - i;
+    if (parts < 2) continue;
+    float pen = head.adv - spacing;
+    std::vector<float> bounds;  // from the start edge, ascending
+    if (head.g1 - head.g0 == 1) {
+      std::vector<int32_t> carets = ligature_carets(face, glyphs[head.g0].gid, rtl);
+      if (carets.size() >= parts - 1) {
+        for (size_t k = 0; k < parts - 1; ++k) {
+          float x = float(rtl ? carets[carets.size() - 1 - k] : carets[k]) * scale;
+          bounds.push_back(std::clamp(rtl ? pen - x : x, bounds.empty() ? 0.0f : bounds.back(), pen));
+        }
+      }
+    }
+    if (bounds.empty())
+      for (size_t k = 1; k < parts; ++k) bounds.push_back(pen * float(k) / float(parts));
+    bounds.push_back(pen);
+    float prev = 0;
+    for (size_t k = 0; k < parts; ++k) {
+      clusters[i + k].adv = bounds[k] - prev + spacing;
+      prev = bounds[k];
+    }
+    if (rtl)
+      for (uint32_t g = head.g0; g < head.g1; ++g) glyphs[g].dx -= pen - bounds[0];
+    i = j - 1;
+  }
+}
+
 }  // namespace
 
 bool is_complex_char(char32_t c) {
@@ -337,7 +377,7 @@ void Builder::shape_with(std::string_view t, size_t b, const std::shared_ptr<con
     }
     float k = st.size / float(std::max(sface->units_per_em, 1.0));
     float hs = f->scale / 100.0f;
-    size_t gi = 0;
+    size_t gi = 0, seg_first = clusters.size();
     for (size_t ci = 0; ci < starts.size(); ++ci) {
       size_t s = starts[ci], e = ci + 1 < starts.size() ? starts[ci + 1] : text.size();
       uint32_t g0 = uint32_t(glyphs.size());
@@ -381,6 +421,7 @@ void Builder::shape_with(std::string_view t, size_t b, const std::shared_ptr<con
       cl.dot = me - ms == 1 && (seg_text[ms] == '.' || seg_text[ms] == ',');
       clusters.push_back(cl);
     }
+    split_ligatures(clusters, seg_first, glyphs, *sface, k * hs, f->spacing, sg.key.rtl != 0);
   }
 }
 

@@ -283,7 +283,7 @@ struct Breaker {
     xs.clear();
     out.leaders.clear();
     std::optional<Pending> pend;
-    std::optional<size_t> last_break, last_plain;
+    std::optional<size_t> last_break, last_plain, last_long;
     bool last_is_hyph = false;
     float pen_after_plain = 0;
     bool had_tab = false;
@@ -364,6 +364,7 @@ struct Breaker {
         if (k == ClKindTag::Space) spaces += cl.adv;
         if (k != ClKindTag::Marker) has_solid = true;
         if (pend) resolve_tab(pend, xs, pen, c0);
+        if (cl.long_break) last_long = i;
         if (cl.break_after) {
           if (hyph_point(i)) {
             float ha = std::get<2>(hyphen_glyph(pl.styles, cl.style, hcache));
@@ -394,8 +395,10 @@ struct Breaker {
         if (c.break_after && !hyph_point(j)) break;
       }
       if (narrowed && retries < kMaxRetries && wd <= (R - left_edge()) + kSlack) return FillOutcome::Retry;
-      cut(out, c0, i, pend);
-      finish_at(i, LineEnd::Wrap);
+      // A word longer than the line breaks after a slash before anywhere.
+      size_t at = last_long && *last_long >= c0 ? *last_long + 1 : i;
+      cut(out, c0, at, pend);
+      finish_at(at, LineEnd::Wrap);
       return FillOutcome::Done;
     }
     resolve_tab(pend, xs, pen, c0);

@@ -72,6 +72,7 @@ struct Cluster {
   bool break_after = false;
   float obj_h = 0, obj_d = 0;
   bool dot = false;
+  bool long_break = false;  // a break only for a word longer than its line (after a slash)
 };
 
 // A cluster that shows a text other than the paragraph's own.

@@ -339,13 +339,23 @@ TableLayout layout_table(Ctx& ctx, doc::StoryRef story, const doc::Table& t, con
       // In a right-to-left table the logical left border is drawn on the right edge.
       auto left = rtl ? bx.borders.right : bx.borders.left;
       auto right = rtl ? bx.borders.left : bx.borders.right;
-      if (!covered && is_drawn(bx.borders.top))
-        rl.items.push_back({Rule{bx.x0 - hl, 0, bx.x0 + bx.w + hr, 0, *bx.borders.top}});
+      if (is_drawn(bx.borders.top)) {
+        Rule top{bx.x0 - hl, 0, bx.x0 + bx.w + hr, 0, *bx.borders.top};
+        if (covered)
+          rl.head.push_back(top);
+        else
+          rl.items.push_back({top});
+      }
       bool continued = r + 1 < n && std::any_of(boxes[r + 1].begin(), boxes[r + 1].end(), [&](const CellBox& b) {
                          return b.vmerge == doc::VMerge::continue_ && b.first == bx.first;
                        });
-      if (!continued && is_drawn(bx.borders.bottom))
-        rl.items.push_back({Rule{bx.x0 - hl, h, bx.x0 + bx.w + hr, h, *bx.borders.bottom}});
+      if (is_drawn(bx.borders.bottom)) {
+        Rule bottom{bx.x0 - hl, h, bx.x0 + bx.w + hr, h, *bx.borders.bottom};
+        if (continued)
+          rl.foot.push_back(bottom);
+        else
+          rl.items.push_back({bottom});
+      }
       if (is_drawn(left)) rl.items.push_back({Rule{bx.x0, 0, bx.x0, h, *left}});
       if (is_drawn(right)) rl.items.push_back({Rule{bx.x0 + bx.w, 0, bx.x0 + bx.w, h, *right}});
       Cell mark;

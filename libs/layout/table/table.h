@@ -26,6 +26,11 @@ struct RowLayout {
   std::vector<CellPart> cells;
   float height = 0;
   float bottom = 0;
+  // Borders of vertically merged cells that a page break between rows
+  // brings out: drawn at this row's foot when the page ends after it, and
+  // at its head when it starts a page (row coordinates).
+  std::vector<Rule> foot;
+  std::vector<Rule> head;
 };
 
 struct TableLayout {

@@ -21,6 +21,28 @@ bool has_own_width(const doc::Table& t) {
       if (c.props.width || c.props.widthPct) return true;
   return false;
 }
+// Narrows the widest columns first, down to one common width, until the
+// widths fit `limit`: a column of short words ("Parent") keeps its width
+// while one with a long unbreakable word (a URL) gives way, since that word
+// breaks anyway. Scales all alike when not even the narrowest fit.
+void cap_widest(std::vector<float>& w, float limit) {
+  std::vector<float> sorted = w;
+  std::sort(sorted.begin(), sorted.end());
+  float below = 0;  // the sum of the columns narrower than the cap
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    float cap = (limit - below) / float(sorted.size() - i);
+    if (cap <= sorted[i]) {
+      if (cap < kMinColumn) break;
+      for (float& x : w) x = std::min(x, cap);
+      return;
+    }
+    below += sorted[i];
+  }
+  float s = std::accumulate(w.begin(), w.end(), 0.0f);
+  if (s > 0)
+    for (float& x : w) x *= limit / s;
+}
+
 }  // namespace
 
 std::optional<doc::Level> list_level(const doc::Document& doc, const doc::Paragraph& p) {
@@ -232,9 +254,8 @@ std::pair<std::vector<float>, float> table_widths(Ctx& ctx, const doc::Table& t,
           }
         }
       }
-      float limit = std::max(avail, table_w), s = sum();
-      if (s > limit)
-        for (float& x : w) x *= limit / s;
+      float limit = std::max(avail, table_w);
+      if (sum() > limit) cap_widest(w, limit);
       table_w = sum();
     }
   }

@@ -37,7 +37,6 @@ TEST(LayoutFields, ResultsByName) {
       {"TITLE", "kept", "kept", false},
       {"TITLE", "", "The Title", false},
       {"AUTHOR", "", "", false},
-      {"DATE", "today", "today", false},
   };
   for (const auto& c : cases) {
     auto [text, paged] = fields::field_text_on(c.instr, c.stored, ctx, 4);
@@ -46,6 +45,40 @@ TEST(LayoutFields, ResultsByName) {
   }
   EXPECT_EQ(fields::field_code_text("  PAGE  \\* roman "), "{ PAGE  \\* roman }");
   EXPECT_EQ(fields::field_name(""), "");
+}
+
+// DATE and TIME show the time the layout runs (an injected clock here), in
+// the field's picture, never the stored result.
+TEST(LayoutFields, DateAndTimeShowTheClock) {
+  std::tm at{};
+  at.tm_year = 2024 - 1900;
+  at.tm_mon = 2;  // March
+  at.tm_mday = 5;
+  at.tm_hour = 14;
+  at.tm_min = 7;
+  at.tm_sec = 9;
+  at.tm_isdst = -1;
+  auto when = std::chrono::system_clock::from_time_t(std::mktime(&at));
+  fields::FieldCtx ctx;
+  ctx.clock = [when] { return when; };
+  struct Case {
+    const char* instr;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"DATE", "3/5/2024"},
+      {"DATE \\@ \"dddd, MMMM d, yyyy\" \\* MERGEFORMAT", "Tuesday, March 5, 2024"},
+      {"DATE \\@ \"dd/MM/yy\"", "05/03/24"},
+      {"DATE \\@ \"d MMM yyyy 'at' HH:mm\"", "5 Mar 2024 at 14:07"},
+      {"DATE \\@ yyyy-MM-dd", "2024-03-05"},
+      {"TIME", "2:07 pm"},
+      {"TIME \\@ \"h:mm:ss AM/PM\"", "2:07:09 PM"},
+  };
+  for (const auto& c : cases) {
+    auto [text, paged] = fields::field_text_on(c.instr, "stored result", ctx, 1);
+    EXPECT_EQ(text, c.text) << c.instr;
+    EXPECT_FALSE(paged);
+  }
 }
 
 namespace {

@@ -53,6 +53,25 @@ TEST(ParaLayout, GreedyLinesBreakAfterSpacesAndHangTrailingSpaces) {
   EXPECT_EQ(pl.lines.back().stop, text.size());
 }
 
+// A word longer than the line (a URL) breaks after its slashes and hyphens
+// before it is broken anywhere, and no line runs past the margin.
+TEST(ParaLayout, LongWordBreaksAtSlashesFirst) {
+  std::string url = "see https://example.org/alpha-beta/gammadelta/epsilonzeta/etatheta";
+  float w = width_of("https://example.org/alpha-");
+  auto pl = layout_para(para(url), env(w));
+  ASSERT_GE(pl.lines.size(), 3u);
+  EXPECT_EQ(line_text(url, pl.lines[0]), "see ");
+  for (size_t i = 1; i + 1 < pl.lines.size(); ++i) {
+    std::string t = line_text(url, pl.lines[i]);
+    EXPECT_TRUE(t.ends_with("/") || t.ends_with("-")) << t;
+  }
+  for (const auto& l : pl.lines) {
+    float right = 0;
+    for (size_t c = l.c0; c < l.c1; ++c) right = std::max(right, l.xs[c - l.c0] + pl.clusters[c].adv);
+    EXPECT_LE(right, w + 0.01f);
+  }
+}
+
 TEST(ParaLayout, AlignmentAndJustification) {
   std::string text = "one two three four five six seven";
   float W = width_of("one two three ") + 5;

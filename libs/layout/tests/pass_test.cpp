@@ -1,6 +1,7 @@
 // Page layout of documents built in code: where the body's lines land.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -86,7 +87,7 @@ TEST(PageFlow, WidowsOrphansAndKeeps) {
       {"without widow control one line stays", {9, 2}, false, false, {{{0, 0, 9}, {1, 0, 1}}, {{1, 1, 2}}}},
       {"a widow pulls a line over", {6, 5}, true, false, {{{0, 0, 6}, {1, 0, 3}}, {{1, 3, 5}}}},
       {"keep with next moves the heading", {8, 1, 3}, true, true, {{{0, 0, 8}}, {{1, 0, 1}, {2, 0, 3}}}},
-      {"keep with next needs only two lines", {7, 1, 3}, true, true, {{{0, 0, 7}, {1, 0, 1}}, {{2, 0, 3}}}},
+      {"keep with next needs only two lines", {7, 1, 4}, true, true, {{{0, 0, 7}, {1, 0, 1}, {2, 0, 2}}, {{2, 2, 4}}}},
   };
   for (const auto& c : cases) {
     Built b(10);
@@ -99,6 +100,81 @@ TEST(PageFlow, WidowsOrphansAndKeeps) {
     LayoutCache cache;
     auto l = lay(b.d, cache);
     EXPECT_EQ(spans(*l), c.expected) << c.name;
+  }
+}
+
+// A heading that keeps with the next paragraph is never the last line of a
+// page: its own space after counts, a three-line paragraph under widow
+// control moves whole, the flag may come from the style, and a chain moves
+// together unless it is taller than a page, when it breaks at the page end.
+TEST(PageFlow, KeepWithNextNeverLeavesAHeadingLast) {
+  struct Case {
+    const char* name;
+    std::vector<size_t> paras;  // lines per paragraph
+    std::vector<size_t> keep;   // paragraphs that keep with the next
+    float heading_after;        // space after of the kept paragraphs
+    bool from_style;
+  };
+  const Case cases[] = {
+      {"space after of the heading", {7, 1, 4}, {1}, 14, false},
+      {"space after from the style", {7, 1, 4}, {1}, 14, true},
+      {"three lines move whole under widow control", {7, 1, 3}, {1}, 0, false},
+      {"a chain of three headings", {6, 1, 1, 1, 3}, {1, 2, 3}, 0, false},
+      {"a chain longer than a page",
+       {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+       0,
+       false},
+  };
+  for (const auto& c : cases) {
+    Built b(10);
+    if (c.from_style) {
+      doc::Style st;
+      st.id = st.name = "Heading1";
+      st.kind = doc::StyleKind::paragraph;
+      st.para.keepNext = true;
+      st.para.spaceAfter = c.heading_after;
+      b.d.styles.styles.push_back(st);
+    }
+    for (size_t i = 0; i < c.paras.size(); ++i) {
+      auto p = lines(c.paras[i], "p" + std::to_string(i) + "-");
+      bool kept = std::find(c.keep.begin(), c.keep.end(), i) != c.keep.end();
+      if (kept && c.from_style) {
+        p.props.style = "Heading1";
+      } else if (kept) {
+        p.props.keepNext = true;
+        p.props.spaceAfter = c.heading_after;
+      }
+      b.add(std::move(p));
+    }
+    LayoutCache cache;
+    auto l = lay(b.d, cache);
+    auto pages = spans(*l);
+    // A chain taller than a page must break inside; its last heading still
+    // goes with the text after it.
+    const bool long_chain = c.keep.size() > 10;
+    for (size_t pg = 0; pg + 1 < pages.size() && !long_chain; ++pg) {
+      ASSERT_FALSE(pages[pg].empty()) << c.name;
+      uint32_t last = std::get<0>(pages[pg].back());
+      bool kept = std::find(c.keep.begin(), c.keep.end(), last) != c.keep.end();
+      EXPECT_FALSE(kept) << c.name << ": page " << pg + 1 << " ends with a heading; "
+                         << ::testing::PrintToString(pages);
+    }
+    // The chain that fits a page moves whole; the one that does not fills the first page.
+    if (c.keep.size() == 3) {
+      EXPECT_EQ(std::get<0>(pages[1].front()), 1u) << c.name;
+    }
+    if (long_chain) {
+      EXPECT_GE(pages[0].size(), 5u) << c.name;
+      EXPECT_LE(pages.size(), 3u) << c.name;
+      auto page_of_block = [&](uint32_t block) {
+        for (size_t pg = 0; pg < pages.size(); ++pg)
+          for (const auto& sp : pages[pg])
+            if (std::get<0>(sp) == block) return pg;
+        return pages.size();
+      };
+      EXPECT_EQ(page_of_block(14), page_of_block(15)) << c.name;
+    }
   }
 }
 
@@ -165,6 +241,69 @@ TEST(PageFlow, SectionStartsAndParityPages) {
     LayoutCache cache;
     EXPECT_EQ(numbers(*lay(d, cache)), c.expected) << c.name;
   }
+}
+
+// A continuous break whose section turns the page (or changes its size)
+// starts a new page of that size; one that keeps the size stays on the page.
+TEST(PageFlow, ContinuousBreakThatChangesThePageStartsAPage) {
+  using S = doc::SectionStart;
+  auto d = sectioned({{1}, {1, S::continuous}, {1, S::continuous}, {1, S::continuous}}, false);
+  // The second section is turned; the third turns back; the fourth keeps the third's size.
+  auto turn = [](doc::SectionProps& p) { std::swap(p.pageW, p.pageH); };
+  turn(*doc::block_mut(d.body[1]).para()->section);
+  LayoutCache cache;
+  auto l = lay(d, cache);
+  ASSERT_EQ(l->pages.size(), 3u);
+  EXPECT_EQ(spans(*l), (Spans{{{0, 0, 1}}, {{1, 0, 1}}, {{2, 0, 1}, {3, 0, 1}}}));
+  EXPECT_FLOAT_EQ(l->pages[1].w, l->pages[0].h);
+  EXPECT_FLOAT_EQ(l->pages[1].h, l->pages[0].w);
+  EXPECT_FLOAT_EQ(l->pages[2].w, l->pages[0].w);
+}
+
+// Consecutive paragraphs with the same borders and indents share one box with
+// the between border; the borders' space and width are kept free of text.
+TEST(PageFlow, ParagraphsWithTheSameBordersShareOneBox) {
+  doc::Border rule{doc::BorderStyle::single, 1, std::nullopt, 4};
+  doc::Borders box{rule, rule, rule, rule, doc::Border{doc::BorderStyle::single, 0.5f, std::nullopt, 2}, {}};
+  Built b(40);
+  for (int i = 0; i < 4; ++i) {
+    auto p = lines(1);
+    p.props.borders = box;
+    p.props.spaceAfter = 6;
+    if (i == 3) p.props.indentLeft = 10;  // another box
+    b.add(std::move(p));
+  }
+  LayoutCache cache;
+  auto l = lay(b.d, cache);
+  ASSERT_EQ(l->pages.size(), 1u);
+  std::vector<float> across;  // y of each horizontal rule
+  std::vector<std::pair<float, float>> sides;
+  std::vector<float> tops;  // the top of each paragraph's lines
+  for (const auto& it : l->pages[0].items) {
+    if (const auto* r = std::get_if<Rule>(&it.v)) {
+      if (r->y0 == r->y1)
+        across.push_back(r->y0);
+      else if (r->x0 < 100)
+        sides.emplace_back(r->y0, r->y1);
+    } else if (const auto* li = std::get_if<Lines>(&it.v)) {
+      tops.push_back(li->y);
+    }
+  }
+  ASSERT_EQ(tops.size(), 4u);
+  const float lh = line_height(), room = 5;
+  // Box one: top, two between rules, bottom; box two: top and bottom.
+  ASSERT_EQ(across.size(), 6u);
+  EXPECT_FLOAT_EQ(tops[0], 20 + room);
+  EXPECT_FLOAT_EQ(across[0], tops[0] - 4);
+  EXPECT_FLOAT_EQ(tops[1], tops[0] + lh + 6 + 2.5f);
+  EXPECT_FLOAT_EQ(across[1], tops[1] - 2);
+  EXPECT_FLOAT_EQ(across[3], tops[2] + lh + 4);
+  // The next text starts below the bottom rule's room.
+  EXPECT_FLOAT_EQ(tops[3], tops[2] + lh + room + 6 + room);
+  // The side rules of the shared box meet: each starts where the one above ended.
+  ASSERT_EQ(sides.size(), 4u);
+  EXPECT_FLOAT_EQ(sides[1].first, sides[0].second);
+  EXPECT_FLOAT_EQ(sides[2].first, sides[1].second);
 }
 
 TEST(PageFlow, BreaksLeaveNoEmptyPages) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fixture.h"
@@ -204,6 +205,40 @@ TEST(TablePlacement, HeaderRowsRepeatOnEveryPage) {
   for (const auto& pg : f.b.pages)
     for (auto* c : all_of<Cell>(pg.items)) body += c->row >= 2 ? 1 : 0;
   EXPECT_EQ(body, 38u * 2);
+}
+
+// A vertically merged cell cut by a page break between rows keeps its
+// bottom border at the page foot and gets its top border on the next page.
+TEST(TablePlacement, MergedCellIsClosedAtThePageBreak) {
+  Flow f(small_doc());
+  auto t = rows_table(40, 0);
+  doc::Border line{doc::BorderStyle::single, 1, std::nullopt, 0};
+  t.props.borders = doc::Borders{line, line, line, line, line, line};
+  t.rows[0].cells[0].props.vmerge = doc::VMerge::restart;
+  for (size_t r = 1; r < t.rows.size(); ++r) {
+    t.rows[r].cells[0].props.vmerge = doc::VMerge::continue_;
+    t.rows[r].cells[0].blocks = {doc::para_block(layout_test::para(""))};
+  }
+  place_table(f.ctx, f.b, t, 0, 36);
+  ASSERT_GE(f.b.pages.size(), 2u);
+  // Horizontal rules across the merged (first) column, per page.
+  auto across_first = [&](const Page& pg) {
+    std::vector<float> ys;
+    float x0 = 1e9f;
+    for (auto* c : all_of<Cell>(pg.items)) x0 = std::min(x0, c->rect.x);
+    for (auto* r : all_of<Rule>(pg.items))
+      if (r->y0 == r->y1 && r->x0 < x0 + 10) ys.push_back(r->y0);
+    std::sort(ys.begin(), ys.end());
+    return ys;
+  };
+  for (size_t p = 0; p < f.b.pages.size(); ++p) {
+    auto ys = across_first(f.b.pages[p]);
+    ASSERT_EQ(ys.size(), 2u) << "page " << p;  // its top and its bottom on this page
+    float last_bottom = 0;                     // of the cells beside the merged one
+    for (auto* c : all_of<Cell>(f.b.pages[p].items))
+      if (c->cell == 1) last_bottom = std::max(last_bottom, c->rect.y + c->rect.h);
+    EXPECT_NEAR(ys[1], last_bottom, 1.5f) << "page " << p;
+  }
 }
 
 TEST(TablePlacement, HeadersAreNotLeftAloneAtTheFoot) {

@@ -40,7 +40,9 @@ TEST(Kinsoku, ProhibitedStartsAndEnds) {
 }
 
 TEST(Breaks, UnicodeOpportunitiesWithOurRules) {
-  EXPECT_EQ(para::line_breaks("and/or a / b"), (std::vector<size_t>{7, 11, 12}));
+  std::vector<size_t> slashes;
+  EXPECT_EQ(para::line_breaks("and/or a / b", &slashes), (std::vector<size_t>{7, 11, 12}));
+  EXPECT_EQ(slashes, (std::vector<size_t>{4}));
   // A mandatory break at the very end is not recorded; one inside is.
   EXPECT_EQ(para::line_breaks("ab\n"), (std::vector<size_t>{}));
   EXPECT_EQ(para::line_breaks("ab\ncd"), (std::vector<size_t>{3, 5}));
@@ -127,6 +129,64 @@ TEST(ColumnWidths, AutofitFollowsContent) {
   EXPECT_NEAR(w[0], (*content)[0].second, 0.01);
   EXPECT_NEAR(w[1], (*content)[1].second, 0.01);
   EXPECT_LT(total, 1000);
+}
+
+// An automatic-width table never squeezes a column below its longest word
+// while the minima fit: a header such as "Parent" stays whole, whether the
+// widths come from contents alone, from cell widths Word wrote, or the
+// document hyphenates.
+TEST(ColumnWidths, AutofitKeepsLongestWordsWhole) {
+  for (int variant = 0; variant < 3; ++variant) {
+    Ctx ctx;
+    folimo::doc::Document d = layout_test::blank();
+    d.settings.autoHyphenation = variant == 2;
+    ctx.doc = &d;
+    auto t = folimo::doc::Table::make(2, 2, 200);
+    t.grid = {20, 380};
+    std::string long_text;
+    for (int i = 0; i < 30; ++i) long_text += "several words of body text ";
+    t.rows[0].cells[0].blocks = {folimo::doc::para_block(layout_test::para("Parent"))};
+    t.rows[0].cells[1].blocks = {folimo::doc::para_block(layout_test::para("Description"))};
+    t.rows[1].cells[0].blocks = {folimo::doc::para_block(layout_test::para("a"))};
+    t.rows[1].cells[1].blocks = {folimo::doc::para_block(layout_test::para(long_text))};
+    for (auto& row : t.rows)
+      for (size_t c = 0; c < 2; ++c) {
+        if (variant == 1)
+          row.cells[c].props.width = t.grid[c];
+        else
+          row.cells[c].props.width.reset();
+      }
+    auto [w, total] = table::table_widths(ctx, t, std::nullopt, 400, 1);
+    float need = layout_test::width_of("Parent") + 2 * 5.4f;
+    EXPECT_GE(w[0], need - 0.01f) << "variant " << variant;
+    EXPECT_LE(total, 400.01f) << "variant " << variant;
+    // Laid out, the header is one line.
+    auto tl = table::layout_table(ctx, folimo::doc::StoryRef::body(), t, {0}, 400, 1);
+    ASSERT_FALSE(tl.rows.empty());
+    for (const auto& it : tl.rows[0].items)
+      if (const auto* l = std::get_if<Lines>(&it.v); l && l->para && l->para->text_len == 6) {
+        EXPECT_EQ(l->para->lines.size(), 1u) << "variant " << variant;
+      }
+  }
+}
+
+// When the minima do not fit, the column of a long unbreakable word (a URL)
+// gives way first; the short words of the others stay whole.
+TEST(ColumnWidths, WidestMinimaGiveWayFirst) {
+  Ctx ctx;
+  ctx.doc = &layout_test::blank();
+  auto t = folimo::doc::Table::make(1, 3, 100);
+  t.grid.clear();
+  std::string url = "https://example.org/" + std::string(120, 'x');
+  const char* texts[] = {"Parent", url.c_str(), "Child"};
+  for (size_t c = 0; c < 3; ++c) {
+    t.rows[0].cells[c].blocks = {folimo::doc::para_block(layout_test::para(texts[c]))};
+    t.rows[0].cells[c].props.width.reset();
+  }
+  auto [w, total] = table::table_widths(ctx, t, std::nullopt, 400, 1);
+  EXPECT_GE(w[0], layout_test::width_of("Parent") + 2 * 5.4f - 0.01f);
+  EXPECT_GE(w[2], layout_test::width_of("Child") + 2 * 5.4f - 0.01f);
+  EXPECT_NEAR(total, 400, 0.01);
 }
 
 TEST(TableLayout, MergedCellsAndExactRows) {

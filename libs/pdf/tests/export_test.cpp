@@ -259,5 +259,25 @@ TEST(ExportDocument, LaidOutBilingualTaggedFile) {
   EXPECT_EQ(*c, *r);
 }
 
+// Ligatures keep all their characters in the text layer: search and copy
+// read "certificate", not "certfcate", and Arabic keeps the alef of lam-alef
+// (DejaVu Sans joins both into single glyphs).
+TEST(ExportDocument, LigaturesKeepTheirTextInTheTextLayer) {
+  std::string ar = "\xD8\xA7\xD9\x84\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // with a lam-alef
+  auto doc = doc::Document::from_text("certificate office file affluent\n" + ar);
+  doc.styles.defaultChr.font = "DejaVu Sans";
+  doc.styles.defaultChr.fontCs = "DejaVu Sans";
+  if (auto* n = doc.styles.get_mut("Normal")) {
+    n->chr.font = "DejaVu Sans";
+    n->chr.fontCs = "DejaVu Sans";
+  }
+  auto r = export_(doc, PdfOptions{});
+  ASSERT_TRUE(r) << r.error().message();
+  testing::TempPdf pdf(*r);
+  auto text = pdf.tool("pdftotext");
+  EXPECT_NE(text.find("certificate office file affluent"), std::string::npos) << text;
+  EXPECT_NE(text.find(ar), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace folimo::pdf

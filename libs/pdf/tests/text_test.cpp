@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fonts/shape.h"
 #include "pdf/exporter.h"
 #include "pdf_tools.h"
@@ -156,6 +158,28 @@ TEST(Text, RunChecksAndUnembeddableFaces) {
   auto qdf = testing::run("qpdf --qdf --object-streams=disable '" + f.path.string() + "' -").first;
   EXPECT_NE(qdf.find(" c\n"), std::string::npos);  // the outline curves
   EXPECT_TRUE(warn.seen.empty());
+}
+
+// Two faces that use the same glyph ids get subset tags of their own.
+TEST(Text, SubsetTagsDifferPerFace) {
+  auto regular = testing::load_face(testing::kDejaVu, "DejaVu Sans");
+  auto bold = testing::load_face("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "DejaVu Sans Bold");
+  ASSERT_TRUE(regular && bold);
+  Page p;
+  auto& s = p.w.start_page(400, 200);
+  auto r = shaped(*regular, "abc", 10, 50, 12);
+  p.ex.glyphs(s, *regular, r.glyphs, {}, 12, 1, false, false, "abc", r.clusters);
+  for (auto& g : r.glyphs) g.y += 30;
+  p.ex.glyphs(s, *bold, r.glyphs, {}, 12, 1, false, false, "abc", r.clusters);
+  p.w.finish_page({});
+  auto bytes = p.w.finish();
+  ASSERT_TRUE(bytes);
+  TempPdf f(*bytes);
+  auto fonts = f.tool("pdffonts");
+  std::set<std::string> tags;
+  for (size_t at = fonts.find('+'); at != std::string::npos; at = fonts.find('+', at + 1))
+    if (at >= 6) tags.insert(fonts.substr(at - 6, 6));
+  EXPECT_EQ(tags.size(), 2u) << fonts;
 }
 
 TEST(Text, ColourBitmapGlyphsBecomeImages) {

@@ -321,3 +321,49 @@ TEST(DisplayLines, SmallDocumentsGiveTheirItemKinds) {
     EXPECT_EQ(kinds(d.draw(0, o)), c.want) << c.name;
   }
 }
+
+// A ligature ("fi", "ffi", Arabic lam-alef) is one glyph for several
+// characters: its text range covers all of them, and its advance is shared
+// among them so a caret stands, and a click lands, between its characters.
+TEST(DisplayLines, LigatureCoversItsCharactersAndSharesItsAdvance) {
+  struct Case {
+    std::string text;
+    bool rtl;
+  };
+  // DejaVu Sans joins lam and alef into one glyph.
+  const Case cases[] = {{"certificate office file", false},
+                        {"\xD8\xA7\xD9\x84\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", true}};  // alif lam sin lam-alef mim
+  for (const Case& c : cases) {
+    auto props = fmt(10, c.rtl);
+    props.fontCs = std::string(layout_test::kLatin);
+    Doc d({doc::Paragraph::with_text(c.text, props)});
+    auto pl = d.layout(0);
+    std::optional<size_t> inside;  // a cluster that got no glyph of its own
+    for (size_t i = 1; i < pl.clusters.size(); ++i)
+      if (pl.clusters[i].g0 == pl.clusters[i].g1 && pl.clusters[i].kind.is(para::ClKindTag::Text)) inside = i;
+    ASSERT_TRUE(inside) << c.text << ": the font made no ligature";
+    size_t k = *inside;
+    EXPECT_GT(pl.clusters[k].adv, 0.5f) << c.text;
+    EXPECT_GT(pl.clusters[k - 1].adv, 0.5f) << c.text;
+    // The caret inside the ligature has an x of its own, and a click there finds it.
+    auto at = pl.x_of(0, pl.clusters[k].start), before = pl.x_of(0, pl.clusters[k - 1].start),
+         after = pl.x_of(0, pl.clusters[k].end);
+    ASSERT_TRUE(at && before && after);
+    EXPECT_GT(std::fabs(*at - *before), 0.5f);
+    EXPECT_GT(std::fabs(*after - *at), 0.5f);
+    EXPECT_EQ(pl.off_at_x(0, *at + (*after - *at) * 0.2f), pl.clusters[k].start) << c.text;
+    // Every character of the text is covered by some glyph's text.
+    auto runs = all<Draw::Glyphs>(d.draw(0));
+    ASSERT_EQ(runs.size(), 1u);
+    const auto& r = *runs[0];
+    std::vector<bool> covered(r.text.size(), false);
+    for (auto [a, b] : r.glyph_text)
+      for (size_t i = a; i < b && i < covered.size(); ++i) covered[i] = true;
+    EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](bool v) { return v; })) << c.text;
+    // The ligature glyph's source spans both clusters.
+    ASSERT_TRUE(r.source);
+    bool spans = false;
+    for (auto [a, b] : r.source->ranges) spans = spans || (a <= pl.clusters[k - 1].start && b >= pl.clusters[k].end);
+    EXPECT_TRUE(spans) << c.text;
+  }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// HTML pages. Only the escaping is in place; reading and writing pages come
+// with the HTML format and answer with an error until then.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/document.h"
+
+namespace folimo::formats::html {
+
+inline constexpr std::string_view kNotYet = "HTML documents are not supported yet";
+
+// Asked for the bytes of a picture the page refers to; may answer nothing.
+using PictureLoader = std::function<std::optional<std::vector<uint8_t>>(std::string_view)>;
+
+// "&", "<", ">" and '"' as entities; U+000C and U+000E removed.
+std::string esc(std::string_view text);
+
+std::string decode(std::string_view bytes);
+std::expected<doc::Document, std::string> import(std::string_view text);
+std::expected<doc::Document, std::string> import_on(std::string_view text, const PictureLoader& load,
+                                                    const doc::SectionProps& page);
+std::expected<std::vector<uint8_t>, std::string> export_(const doc::Document& d);
+
+}  // namespace folimo::formats::html
