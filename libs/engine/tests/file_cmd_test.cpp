@@ -84,7 +84,7 @@ TEST_F(FileCmd, SavePasswordAndFormatChecks) {
             "bad parameters: `format` is \"wordml2003\" or \"flatopc\", and only for an .xml file");
   // A save that fails with a new password keeps the old one.
   s.password = "old";
-  EXPECT_FALSE(save(s, Json{{"path", docx}, {"password", std::string(255, 'p')}}));
+  EXPECT_FALSE(save(s, Json{{"path", (tmp / "missing/a.docx").string()}, {"password", std::string(255, 'p')}}));
   EXPECT_EQ(s.password, "old");
 }
 
