@@ -2,10 +2,8 @@
 
 namespace folimo::formats::rtf {
 
-std::expected<doc::Document, std::string> import(std::string_view) { return std::unexpected(std::string(kNotYet)); }
-
 std::expected<std::vector<uint8_t>, std::string> export_(const doc::Document&) {
-  return std::unexpected(std::string(kNotYet));
+  return std::unexpected(std::string("RTF documents are not supported yet"));
 }
 
 }  // namespace folimo::formats::rtf
