@@ -50,6 +50,12 @@ std::optional<std::string> dttm_to_iso(uint32_t dttm);
 // "YYYY-MM-DD" or "YYYY-MM-DD[T ]HH:MM..." as a packed RTF date-time.
 std::optional<uint32_t> iso_to_dttm(std::string_view text);
 
+// Text escaped for RTF: specials as control words or symbols, other
+// characters outside ASCII as UTF-16 Unicode escapes, controls dropped.
+std::string esc(std::string_view text);
+// The whole document as RTF text, tracked changes kept.
+std::string export_text(const doc::Document& d);
+// export_text as bytes; never fails.
 std::expected<std::vector<uint8_t>, std::string> export_(const doc::Document& d);
 
 }  // namespace folimo::formats::rtf

@@ -1,6 +1,9 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "formats/formats.h"
+#include "formats/model/build.h"
+#include "formats/model/util.h"
 #include "formats/rtf.h"
 #include "test_util.h"
 
@@ -275,6 +278,174 @@ TEST(RtfRead, ImportSetsDefaults) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->styles.defaultChr.font, "Georgia");
   EXPECT_EQ(d->styles.defaultPara.spaceAfter, 0.f);
+}
+
+}  // namespace
+}  // namespace folimo::formats
+
+namespace folimo::formats {
+namespace {
+
+using model::FBlock;
+using model::Inline;
+
+std::string write(const model::Flow& flow, const doc::SectionProps& page = {}) {
+  return rtf::export_text(model::to_doc_in(flow, page));
+}
+
+model::Para list_para(std::string_view t, bool numbered, uint8_t level) {
+  auto p = testing::text_para(t);
+  p.list = numbered;
+  p.level = level;
+  return p;
+}
+
+TEST(RtfWrite, Escape) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"a{b}\\c", "a\\{b\\}\\\\c"},
+      {"\xC3\xA9", "\\u233?"},
+      {"\xEF\xBB\xBF", "\\u-257?"},
+      {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
+      {"\r", ""},
+      {"x\ty", "x\\tab y"},
+      {"\xC2\xA0\xC2\xAD\xE2\x80\x91\n\f", "\\~\\-\\_\\line \\page "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rtf::esc(c.in), c.out) << c.in;
+}
+
+TEST(RtfWrite, Frame) {
+  doc::Document d = model::to_doc_in(model::Flow{}, doc::SectionProps{});
+  std::string s = rtf::export_text(d);
+  EXPECT_TRUE(
+      s.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\uc1\n{\\fonttbl{\\f0\\fswiss\\fcharset0 "));
+  EXPECT_NE(s.find("{\\info}\n\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\\viewkind4\n"),
+            std::string::npos);
+  EXPECT_EQ(s.find("listtable"), std::string::npos);
+  EXPECT_EQ(s.find("revtbl"), std::string::npos);
+  EXPECT_TRUE(s.ends_with("}\n"));
+
+  model::Flow f;
+  f.meta.created = "2024-03-05T14:07:00Z";
+  f.meta.title = "T";
+  EXPECT_NE(write(f).find("{\\info{\\title T}{\\creatim\\yr2024\\mo3\\dy5\\hr14\\min7}}"), std::string::npos);
+  f.meta.created = "2024-3-5";
+  EXPECT_EQ(write(f).find("creatim"), std::string::npos);
+}
+
+TEST(RtfWrite, ListsTablesAndRuns) {
+  model::Flow f;
+  f.blocks.push_back(FBlock{list_para("a", false, 0)});
+  f.blocks.push_back(FBlock{list_para("b", false, 0)});
+  f.blocks.push_back(FBlock{list_para("c", true, 0)});
+  model::FTable t;
+  model::Cell c1;
+  c1.blocks.push_back(FBlock{testing::text_para("Name")});
+  c1.colspan = 2;
+  c1.header = true;
+  model::Cell c2;
+  c2.header = true;
+  t.rows.push_back({c1, c2});
+  t.rows.push_back({model::Cell{}, model::Cell{}, model::Cell{}});
+  f.blocks.push_back(FBlock{t});
+  model::Para p;
+  model::Fmt bold;
+  bold.bold = true;
+  bold.size = 11;
+  p.push_text("text", bold);
+  model::Fmt link;
+  link.link = "javascript:alert(1)";
+  p.push_text("bad", link);
+  model::Fmt good;
+  good.link = "http://x/\"q";
+  p.push_text("good", good);
+  f.blocks.push_back(FBlock{p});
+  std::string s = write(f);
+  EXPECT_NE(s.find("\\ls1\\ilvl0"), std::string::npos);
+  EXPECT_NE(s.find("\\ls2\\ilvl0"), std::string::npos);
+  EXPECT_EQ(s.find("\\ls3"), std::string::npos);
+  EXPECT_NE(s.find("\\trhdr"), std::string::npos);
+  EXPECT_NE(s.find("\\cellx6240"), std::string::npos);
+  EXPECT_NE(s.find("\\cellx9360"), std::string::npos);
+  EXPECT_NE(s.find("{\\b Name}"), std::string::npos);
+  EXPECT_NE(s.find("{\\b\\fs22 text}"), std::string::npos);
+  EXPECT_EQ(s.find("javascript"), std::string::npos);
+  EXPECT_NE(s.find("{\\field{\\*\\fldinst{HYPERLINK \"http://x/%22q\"}}"), std::string::npos);
+}
+
+TEST(RtfWrite, FontNameWithSemicolonReadsBack) {
+  model::Flow f;
+  model::Fmt fm;
+  fm.font = "Odd;Font";
+  model::Para p;
+  p.push_text("x", fm);
+  f.blocks.push_back(FBlock{p});
+  auto back = rtf::parse_full(write(f));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->flow.blocks[0].para()->inlines[0].as<Inline::Text>()->fmt.font, "Odd;Font");
+}
+
+TEST(RtfRoundTrip, KeepsContent) {
+  model::Flow f;
+  auto h = testing::text_para("Heading");
+  h.kind = model::ParaKind::Heading;
+  h.heading = 2;
+  f.blocks.push_back(FBlock{h});
+  auto ar = testing::text_para("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xF0\x9F\x98\x80");
+  ar.rtl = true;
+  ar.align = doc::Align::right;
+  f.blocks.push_back(FBlock{ar});
+  model::Para p;
+  model::Fmt ins;
+  ins.ins = model::RevMark{"Ann", "2024-07-03T14:05:00Z", std::nullopt};
+  ins.italic = true;
+  ins.color = doc::Rgb{1, 2, 3};
+  p.push_text("new", ins);
+  p.inlines.push_back(Inline{model::Inline::Bookmark{"mark"}});
+  auto img = model::make_img(testing::png(3, 2), 30.f, 20.f, "");
+  ASSERT_TRUE(img);
+  p.inlines.push_back(Inline{*img});
+  f.blocks.push_back(FBlock{p});
+  f.blocks.push_back(FBlock{list_para("one", true, 0)});
+  f.blocks.push_back(FBlock{list_para("two", false, 1)});
+  f.meta.title = "T";
+  f.meta.author = "A";
+
+  auto back = rtf::parse_full(write(f));
+  ASSERT_TRUE(back);
+  const auto& bs = back->flow.blocks;
+  ASSERT_EQ(bs.size(), 5u);
+  EXPECT_EQ(bs[0].para()->kind, model::ParaKind::Heading);
+  EXPECT_EQ(bs[0].para()->heading, 2);
+  EXPECT_EQ(bs[1].para()->text(), ar.text());
+  EXPECT_EQ(bs[1].para()->rtl, true);
+  EXPECT_EQ(bs[1].para()->align, doc::Align::right);
+  const auto& in = bs[2].para()->inlines;
+  ASSERT_EQ(in.size(), 3u);
+  const auto& t = *in[0].as<Inline::Text>();
+  EXPECT_EQ(t.text, "new");
+  EXPECT_TRUE(t.fmt.italic);
+  EXPECT_EQ(t.fmt.color, (doc::Rgb{1, 2, 3}));
+  ASSERT_TRUE(t.fmt.ins);
+  EXPECT_EQ(t.fmt.ins->author, "Ann");
+  EXPECT_EQ(t.fmt.ins->date, "2024-07-03T14:05:00Z");
+  EXPECT_EQ(in[1].as<Inline::Bookmark>()->name, "mark");
+  ASSERT_TRUE(in[2].as<Inline::Image>());
+  EXPECT_FLOAT_EQ(in[2].as<Inline::Image>()->width, 30);
+  EXPECT_EQ(*in[2].as<Inline::Image>()->data, *img->data);
+  EXPECT_EQ(bs[3].para()->list, true);
+  EXPECT_EQ(bs[4].para()->list, false);
+  EXPECT_EQ(bs[4].para()->level, 1);
+  EXPECT_EQ(back->flow.meta.title, "T");
+
+  // Through the hub as well.
+  auto d = model::to_doc_in(f, {});
+  auto bytes = formats::export_("rtf", d);
+  ASSERT_TRUE(bytes && *bytes);
+  auto again = formats::import("rtf", std::span<const uint8_t>(**bytes));
+  ASSERT_TRUE(again && *again);
 }
 
 }  // namespace
