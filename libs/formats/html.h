@@ -1,6 +1,6 @@
 #pragma once
-// HTML pages. Only the escaping is in place; reading and writing pages come
-// with the HTML format and answer with an error until then.
+// HTML pages. Decoding and the tokenizer (html/lexer.h) are in place;
+// reading and writing whole pages answer with an error until they land.
 
 #include <cstdint>
 #include <expected>
@@ -22,6 +22,8 @@ using PictureLoader = std::function<std::optional<std::vector<uint8_t>>(std::str
 // "&", "<", ">" and '"' as entities; U+000C and U+000E removed.
 std::string esc(std::string_view text);
 
+// The text of an HTML file: a byte-order mark or a windows-1252/latin-1
+// declaration sends it through the text decoder; valid UTF-8 stays as it is.
 std::string decode(std::string_view bytes);
 std::expected<doc::Document, std::string> import(std::string_view text);
 std::expected<doc::Document, std::string> import_on(std::string_view text, const PictureLoader& load,
