@@ -105,3 +105,73 @@ TEST(HtmlDecode, Charsets) {
 
 }  // namespace
 }  // namespace folimo::formats::html
+
+#include "formats/html/css.h"
+
+namespace folimo::formats::html {
+namespace {
+
+ElemStyle styled(std::string_view css, ElemStyle s = {}) {
+  apply_style(Attrs{{"style", std::string(css)}}, s);
+  return s;
+}
+
+TEST(HtmlCss, Declarations) {
+  EXPECT_EQ(styled("color: RED !important").fmt.color, (doc::Rgb{255, 0, 0}));
+  EXPECT_FALSE(styled("color: red !IMPORTANT").fmt.color);
+  EXPECT_FALSE(styled("font-size: 0.5pt").fmt.size);
+  EXPECT_FALSE(styled("font-size: 3000px").fmt.size);
+  EXPECT_EQ(styled("font-size: 12").fmt.size, 9.f);
+  EXPECT_EQ(styled("font-size: 150%").fmt.size, 18.f);
+  EXPECT_EQ(styled("font-size: x-large").fmt.size, 18.f);
+  ElemStyle b;
+  b.fmt.bold = true;
+  b.fmt.underline = true;
+  EXPECT_FALSE(styled("font-weight: normal", b).fmt.bold);
+  EXPECT_TRUE(styled("font-weight: bolder").fmt.bold);
+  EXPECT_TRUE(styled("font-weight: +600").fmt.bold);
+  EXPECT_FALSE(styled("font-weight: 700.5").fmt.bold);
+  EXPECT_FALSE(styled("text-decoration: none", b).fmt.underline);
+  auto both = styled("text-decoration: underline line-through");
+  EXPECT_TRUE(both.fmt.underline && both.fmt.strike);
+  ElemStyle fam;
+  fam.fmt.font = "Inherited";
+  auto mono = styled("font-family: 'Courier New', monospace", fam);
+  EXPECT_TRUE(mono.fmt.mono);
+  EXPECT_EQ(mono.fmt.font, "Inherited");
+  EXPECT_EQ(styled("font-family: Georgia, serif").fmt.font, "Georgia");
+  EXPECT_FALSE(styled("font-family: serif").fmt.font);
+  EXPECT_EQ(styled("background: url(a.png) #ff0000 no-repeat").fmt.background, (doc::Rgb{255, 0, 0}));
+  EXPECT_EQ(styled("text-align: end").align, doc::Align::right);
+  EXPECT_TRUE(styled("white-space: pre-wrap").pre);
+  EXPECT_TRUE(styled("break-before: page").page_break);
+  auto sup = styled("vertical-align: super");
+  EXPECT_TRUE(sup.fmt.sup && !sup.fmt.sub);
+
+  std::string many;
+  for (int i = 0; i < 64; ++i) many += "x: y;";
+  EXPECT_FALSE(styled(many + "font-style: italic").fmt.italic);
+  EXPECT_TRUE(styled("x: y;" + std::string("font-style: italic")).fmt.italic);
+}
+
+TEST(HtmlCss, Lengths) {
+  EXPECT_EQ(css_len_pt("1in"), 72.f);
+  EXPECT_NEAR(*css_len_pt("2.54cm"), 72.f, 1e-4);
+  EXPECT_EQ(css_len_pt("12 px"), 9.f);
+  EXPECT_EQ(css_len_pt("-2pt"), -2.f);
+  EXPECT_EQ(css_len_pt("1e1pt"), 10.f);
+  for (std::string_view bad : {"3pc", "smaller", "", "px", "1ex", "inf"}) EXPECT_FALSE(css_len_pt(bad)) << bad;
+}
+
+TEST(HtmlCss, Borders) {
+  EXPECT_TRUE(declares_border({{"border", "0"}, {"style", "border: 1px solid black"}}, true));
+  EXPECT_TRUE(declares_border({{"border", "1"}, {"style", "border: none"}}, true));
+  EXPECT_TRUE(declares_border({{"border", ""}}, true));
+  EXPECT_FALSE(declares_border({{"border", "1"}}, false));
+  EXPECT_FALSE(declares_border({{"border", "1px"}}, true));
+  EXPECT_FALSE(declares_border({{"style", "border: 0px; border-top: hidden"}}, false));
+  EXPECT_TRUE(declares_border({{"style", "border: none; border-bottom: 1pt solid"}}, false));
+}
+
+}  // namespace
+}  // namespace folimo::formats::html
