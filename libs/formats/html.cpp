@@ -33,12 +33,6 @@ std::string decode(std::string_view bytes) {
   return txt::decode(bytes);
 }
 
-std::expected<doc::Document, std::string> import(std::string_view) { return std::unexpected(std::string(kNotYet)); }
-
-std::expected<doc::Document, std::string> import_on(std::string_view, const PictureLoader&, const doc::SectionProps&) {
-  return std::unexpected(std::string(kNotYet));
-}
-
 std::expected<std::vector<uint8_t>, std::string> export_(const doc::Document&) {
   return std::unexpected(std::string(kNotYet));
 }

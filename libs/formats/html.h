@@ -1,6 +1,6 @@
 #pragma once
-// HTML pages. Decoding and the tokenizer (html/lexer.h) are in place;
-// reading and writing whole pages answer with an error until they land.
+// HTML pages: decoding, the lenient reader (html/lexer.h, html/css.h) and
+// escaping. Writing pages answers with an error until it lands.
 
 #include <cstdint>
 #include <expected>
@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "doc/document.h"
+#include "formats/model/flow.h"
 
 namespace folimo::formats::html {
 
@@ -25,6 +27,12 @@ std::string esc(std::string_view text);
 // The text of an HTML file: a byte-order mark or a windows-1252/latin-1
 // declaration sends it through the text decoder; valid UTF-8 stays as it is.
 std::string decode(std::string_view bytes);
+// The category and auxiliary value (heading level; 1 for numbered lists) of
+// a block element's tag name.
+std::optional<std::pair<uint8_t, uint8_t>> block_kind(std::string_view name);
+// The flow of HTML text; pictures not given as data: URIs come only through
+// `load` (nothing is fetched).
+model::Flow parse_with(std::string_view text, const PictureLoader& load);
 std::expected<doc::Document, std::string> import(std::string_view text);
 std::expected<doc::Document, std::string> import_on(std::string_view text, const PictureLoader& load,
                                                     const doc::SectionProps& page);

@@ -175,3 +175,178 @@ TEST(HtmlCss, Borders) {
 
 }  // namespace
 }  // namespace folimo::formats::html
+
+#include "test_util.h"
+
+namespace folimo::formats::html {
+namespace {
+
+model::Flow read(std::string_view s, const PictureLoader& load = {}) { return parse_with(s, load); }
+
+// Paragraph texts with "|" between blocks; a table shows as "[...]".
+std::string texts(const std::vector<model::FBlock>& bs) {
+  std::string out;
+  for (const auto& b : bs) {
+    if (!out.empty()) out += "|";
+    if (b.para()) {
+      out += b.para()->text();
+    } else {
+      out += "[";
+      for (const auto& row : b.table()->rows) {
+        out += "(";
+        for (const auto& c : row) out += "<" + texts(c.blocks) + ">";
+        out += ")";
+      }
+      out += "]";
+    }
+  }
+  return out;
+}
+
+const model::Para& para(const model::Flow& f, size_t i) { return *f.blocks.at(i).para(); }
+
+TEST(HtmlRead, ImpliedEndsAndStructure) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"<p>a<p>b", "a|b"},
+      {"<p>a<div>b</div>c", "a|b|c"},
+      {"<blockquote><p>a</blockquote>", "a"},
+      {"<ul>text</ul>", "text"},
+      {"<p>&nbsp;</p>", ""},
+      {"<p> </p>", ""},
+      {"a<br>b", "a\nb"},
+      {"<pre>a<br>b</pre>", "a|b"},
+      {"<p>a</p><hr><p>b</p>", "a||b"},
+      {"<table><td>a<td>b</table>", "[(<a>)(<b>)]"},
+      {"<table><tr><td>a<td>b</table>", "[(<a><b>)]"},
+      {"<table> <tr> <td>a</td> </tr> </table>", "[(<a>)]"},
+      {"<table>x<tr><td>a</table>", "x|[(<a>)]"},
+      {"<div><table><tr><td>a</div>b</td></tr></table>", "[(<ab>)]"},
+      {"<table><tr></tr></table>", ""},
+      {"<table><tr><td><table><tr><td>in</table></td></tr></table>", "[(<[(<in>)]>)]"},
+      {"<p>a   b\n c</p>", "a b c"},
+      {"<pre>\nx  y\n\nz</pre>", "x  y||z"},
+      {"<pre>a\n</pre>", "a"},
+      {"<div style=\"white-space:pre\">a\n b</div>", "a\n b"},
+      {"<script>if (a<b) x()</script>y", "y"},
+      {"<script>never", ""},
+      {"<html><head><title> My   Doc </title><style>p{color:red}</style></head><body><p>x</p></body></html>", "x"},
+      {"<head><title>a</title><p>b", "b"},
+      {"<b/>x", "x"},
+      {"<img src=\"pic.png\" alt=\"X\">", "X"},
+      {"<m:math><m:mi>x</m:mi></m:math>y", "y"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(texts(read(c.in).blocks), c.out) << c.in;
+}
+
+TEST(HtmlRead, KindsAndLists) {
+  auto f = read("<h2>a<h3>b</h3><blockquote>q</blockquote><pre>c</pre><h9>d</h9>");
+  EXPECT_EQ(para(f, 0).heading, 2);
+  EXPECT_EQ(para(f, 1).heading, 3);
+  EXPECT_EQ(para(f, 2).kind, model::ParaKind::Quote);
+  EXPECT_EQ(para(f, 3).kind, model::ParaKind::Code);
+  EXPECT_EQ(para(f, 4).kind, model::ParaKind::Normal);
+
+  auto l = read("<ul><li>a<li>b</ul><ol><li>c<ol><li>d</ol></ol>");
+  ASSERT_EQ(l.blocks.size(), 4u);
+  EXPECT_EQ(para(l, 0).list, false);
+  EXPECT_EQ(para(l, 1).list, false);
+  EXPECT_EQ(para(l, 2).list, true);
+  EXPECT_EQ(para(l, 3).level, 1);
+
+  auto two = read("<ul><li><p>one</p><p>two</p></li></ul>");
+  ASSERT_EQ(two.blocks.size(), 1u);
+  EXPECT_EQ(para(two, 0).text(), "one\ntwo");
+
+  auto pb = read("<div style=\"page-break-before:always\"><p>a</p><p>b</p></div>");
+  EXPECT_TRUE(para(pb, 0).page_break && para(pb, 1).page_break);
+}
+
+TEST(HtmlRead, Formatting) {
+  auto f = read("<p> a <b> b </b> c </p>");
+  const auto& in = para(f, 0).inlines;
+  ASSERT_EQ(in.size(), 3u);
+  EXPECT_EQ(in[0].as<model::Inline::Text>()->text, "a ");
+  EXPECT_EQ(in[1].as<model::Inline::Text>()->text, "b ");
+  EXPECT_TRUE(in[1].as<model::Inline::Text>()->fmt.bold);
+  EXPECT_EQ(in[2].as<model::Inline::Text>()->text, "c");
+
+  auto links = read("<a href=\"file:x\">t</a> <a href=\" http://x/ \">u</a><a name=\"n\"></a>");
+  const auto& li = para(links, 0).inlines;
+  ASSERT_EQ(li.size(), 3u);
+  EXPECT_EQ(li[0].as<model::Inline::Text>()->text, "t ");
+  EXPECT_FALSE(li[0].as<model::Inline::Text>()->fmt.link);
+  EXPECT_EQ(li[1].as<model::Inline::Text>()->fmt.link, "http://x/");
+  EXPECT_EQ(li[2].as<model::Inline::Bookmark>()->name, "n");
+
+  auto font = read("<font size=\"+2\">a</font><font size=9 face=\"Georgia, serif\">b</font>");
+  EXPECT_EQ(para(font, 0).inlines[0].as<model::Inline::Text>()->fmt.size, 10.f);
+  EXPECT_EQ(para(font, 0).inlines[1].as<model::Inline::Text>()->fmt.size, 36.f);
+  EXPECT_EQ(para(font, 0).inlines[1].as<model::Inline::Text>()->fmt.font, "Georgia");
+
+  auto meta = read("<head><meta name=\"Author\" content=\"A\"><title> My   Doc </title></head>");
+  EXPECT_EQ(meta.meta.author, "A");
+  EXPECT_EQ(meta.meta.title, "My Doc");
+  EXPECT_EQ(read("<title>t").meta.title, "");
+}
+
+TEST(HtmlRead, Tables) {
+  auto f = read(
+      "<table border=1><tr><th>h<td colspan=0 bgcolor=red>a<td colspan=100>b</tr>"
+      "<tr><td rowspan=5000>c<td colspan=2x>d</table>");
+  const auto* t = f.blocks.at(0).table();
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->plain);
+  const auto& r0 = t->rows[0];
+  EXPECT_TRUE(r0[0].header);
+  EXPECT_TRUE(r0[0].blocks[0].para()->inlines[0].as<model::Inline::Text>()->fmt.bold);
+  EXPECT_EQ(r0[1].colspan, 1u);
+  EXPECT_EQ(r0[1].shading, (doc::Rgb{255, 0, 0}));
+  EXPECT_FALSE(r0[1].blocks[0].para()->inlines[0].as<model::Inline::Text>()->fmt.background);
+  EXPECT_EQ(r0[2].colspan, 63u);
+  EXPECT_EQ(t->rows[1][0].rowspan, 1000u);
+  EXPECT_EQ(t->rows[1][1].colspan, 1u);
+  EXPECT_TRUE(read("<table><tr><td>x</table>").blocks[0].table()->plain);
+}
+
+TEST(HtmlRead, PicturesComeOnlyThroughTheLoader) {
+  auto png = testing::png(4, 4);
+  std::vector<std::string> asked;
+  PictureLoader load = [&](std::string_view src) -> std::optional<std::vector<uint8_t>> {
+    asked.emplace_back(src);
+    return png;
+  };
+  auto f = read("<img src=\" pic.png \" width=\"40px\" style=\"height: 1in\">", load);
+  EXPECT_EQ(asked, std::vector<std::string>{"pic.png"});
+  const auto* img = para(f, 0).inlines.at(0).as<model::Inline::Image>();
+  ASSERT_TRUE(img);
+  EXPECT_FLOAT_EQ(img->width, 30);
+  EXPECT_FLOAT_EQ(img->height, 72);
+  EXPECT_TRUE(read("<img src=\"pic.png\">").blocks.empty());
+}
+
+TEST(HtmlRead, ClipboardFragmentEqualsItsMarkup) {
+  std::string_view inner = "<p>a <b>b</b></p><ul><li>c</ul>";
+  std::string clip = "Version:0.9\r\nStartHTML:0\r\n<html><body><!--StartFragment-->" + std::string(inner) +
+                     "<!--EndFragment--></body></html>";
+  auto frag = read(clip);
+  auto plain = read(inner);
+  // The clipboard header lines become a paragraph of their own before the fragment.
+  ASSERT_EQ(frag.blocks.size(), plain.blocks.size() + 1);
+  EXPECT_TRUE(std::equal(plain.blocks.begin(), plain.blocks.end(), frag.blocks.begin() + 1));
+}
+
+TEST(HtmlRead, DeepNestingIsBounded) {
+  std::string s;
+  for (int i = 0; i < 300; ++i) s += "<div>";
+  s += "x";
+  auto f = read(s);
+  EXPECT_EQ(texts(f.blocks), "x");
+  auto d = import("<p>x");
+  ASSERT_TRUE(d);
+}
+
+}  // namespace
+}  // namespace folimo::formats::html
