@@ -33,8 +33,4 @@ std::string decode(std::string_view bytes) {
   return txt::decode(bytes);
 }
 
-std::expected<std::vector<uint8_t>, std::string> export_(const doc::Document&) {
-  return std::unexpected(std::string(kNotYet));
-}
-
 }  // namespace folimo::formats::html

@@ -350,3 +350,127 @@ TEST(HtmlRead, DeepNestingIsBounded) {
 
 }  // namespace
 }  // namespace folimo::formats::html
+
+#include "formats/model/build.h"
+#include "formats/model/util.h"
+
+namespace folimo::formats::html {
+namespace {
+
+model::Para item(std::string_view t, bool numbered, uint8_t level) {
+  auto p = testing::text_para(t);
+  p.list = numbered;
+  p.level = level;
+  return p;
+}
+
+std::string body_of(std::vector<model::FBlock> blocks) {
+  std::string out;
+  blocks_html(blocks, out, 0);
+  return out;
+}
+
+TEST(HtmlWrite, Lists) {
+  EXPECT_EQ(body_of({{item("A", false, 0)}, {item("B", false, 0)}}), "<ul><li>A</li>\n<li>B</li></ul>\n");
+  EXPECT_EQ(body_of({{item("A", false, 0)}, {item("B", false, 1)}, {item("C", false, 0)}}),
+            "<ul><li>A<ul><li>B</li></ul></li>\n<li>C</li></ul>\n");
+  EXPECT_EQ(body_of({{item("A", false, 0)}, {item("B", true, 0)}}), "<ul><li>A</li></ul><ol><li>B</li></ol>\n");
+  EXPECT_EQ(body_of({{item("A", true, 2)}}), "<ol><li><ol><li><ol><li>A</li></ol></li></ol></li></ol>\n");
+}
+
+TEST(HtmlWrite, ParagraphsAndRuns) {
+  model::Para empty;
+  empty.align = doc::Align::center;
+  EXPECT_EQ(para_html(empty), "<p style=\"text-align:center\">&nbsp;</p>");
+  model::Para h = testing::text_para("x");
+  h.kind = model::ParaKind::Heading;
+  EXPECT_EQ(para_html(h), "<h1>x</h1>");
+  h.heading = 9;
+  EXPECT_EQ(para_html(h), "<h6>x</h6>");
+
+  model::Fmt f;
+  f.bold = f.italic = true;
+  f.size = 12;
+  f.font = "Evil'</style>\\";
+  std::vector<model::Inline> in = {model::Inline{model::Inline::Text{"a  b", f}}};
+  EXPECT_EQ(inlines_html(in),
+            "<strong><em><span style=\"font-size:12pt;font-family:'Evil&lt;/style&gt;\\\\'\">a &nbsp;b</span></em>"
+            "</strong>");
+  model::Fmt bad;
+  bad.link = "javascript:x";
+  EXPECT_EQ(inlines_html({model::Inline{model::Inline::Text{"t", bad}}}), "t");
+  model::Fmt sz;
+  sz.size = 10.5f;
+  EXPECT_EQ(inlines_html({model::Inline{model::Inline::Text{"t", sz}}}), "<span style=\"font-size:10.5pt\">t</span>");
+
+  auto img = model::make_img(testing::png(2, 2), 72.f, 36.f, "a\"b");
+  ASSERT_TRUE(img);
+  EXPECT_NE(inlines_html({model::Inline{*img}}).find("alt=\"a&quot;b\" width=\"96\" height=\"48\""), std::string::npos);
+  EXPECT_EQ(esc("<&>"), "&lt;&amp;&gt;");
+}
+
+TEST(HtmlWrite, Tables) {
+  model::FTable t;
+  model::Cell one;
+  one.blocks.push_back(model::FBlock{testing::text_para("a")});
+  model::Cell two;
+  two.blocks.push_back(model::FBlock{testing::text_para("b")});
+  two.blocks.push_back(model::FBlock{testing::text_para("c")});
+  two.colspan = 2;
+  two.shading = doc::Rgb{0xAB, 0, 0};
+  t.rows.push_back({one, two});
+  EXPECT_EQ(body_of({model::FBlock{t}}),
+            "<table style=\"border-collapse:collapse\">\n<tr><td style=\"border:1px solid #999;padding:4px 6px;"
+            "vertical-align:top\">a</td><td colspan=\"2\" style=\"border:1px solid #999;padding:4px 6px;"
+            "vertical-align:top;background-color:#AB0000\">\n<p>b</p>\n<p>c</p>\n</td></tr>\n</table>\n");
+}
+
+TEST(HtmlRoundTrip, PageReadsBack) {
+  model::Flow f;
+  f.meta.title = "T <1>";
+  f.meta.author = "A";
+  auto h = testing::text_para("Head");
+  h.kind = model::ParaKind::Heading;
+  h.heading = 2;
+  f.blocks.push_back(model::FBlock{h});
+  model::Para p;
+  model::Fmt link;
+  link.link = "https://x.org/?a=1&b=2";
+  p.push_text("go", link);
+  model::Fmt b;
+  b.bold = true;
+  p.push_text(" now", b);
+  f.blocks.push_back(model::FBlock{p});
+  f.blocks.push_back(model::FBlock{item("one", true, 0)});
+  f.blocks.push_back(model::FBlock{item("two", true, 1)});
+  auto q = testing::text_para("quote");
+  q.kind = model::ParaKind::Quote;
+  f.blocks.push_back(model::FBlock{q});
+  auto code = testing::text_para("x  <y>");
+  code.kind = model::ParaKind::Code;
+  f.blocks.push_back(model::FBlock{code});
+
+  auto back = parse_with(export_flow(f, "ar"), {});
+  EXPECT_EQ(back.meta.title, "T <1>");
+  EXPECT_EQ(back.meta.author, "A");
+  ASSERT_EQ(back.blocks.size(), 6u);
+  EXPECT_EQ(back.blocks[0].para()->heading, 2);
+  const auto& in = back.blocks[1].para()->inlines;
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_EQ(in[0].as<model::Inline::Text>()->fmt.link, "https://x.org/?a=1&b=2");
+  EXPECT_TRUE(in[1].as<model::Inline::Text>()->fmt.bold);
+  EXPECT_EQ(back.blocks[2].para()->list, true);
+  EXPECT_EQ(back.blocks[3].para()->level, 1);
+  EXPECT_EQ(back.blocks[4].para()->kind, model::ParaKind::Quote);
+  EXPECT_EQ(back.blocks[5].para()->kind, model::ParaKind::Code);
+  EXPECT_EQ(back.blocks[5].para()->text(), "x  <y>");
+
+  auto d = model::to_doc_in(f, {});
+  d.styles.defaultChr.lang.reset();
+  EXPECT_TRUE(export_page(d).find("<html lang=\"en\">") != std::string::npos);
+  EXPECT_TRUE(export_fragment(d).starts_with("<meta charset=\"utf-8\"><h2>Head</h2>"))
+      << export_fragment(d).substr(0, 80);
+}
+
+}  // namespace
+}  // namespace folimo::formats::html
