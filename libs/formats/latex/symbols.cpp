@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "formats/latex.h"
+#include "formats/markdown/text.h"
 #include "formats/model/util.h"
 
 namespace folimo::formats::latex {
@@ -196,19 +197,7 @@ std::vector<double> numbers(std::string_view spec, bool finite_only) {
 
 uint8_t unit_byte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
-std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-  std::string out;
-  size_t i = 0;
-  while (true) {
-    size_t at = s.find(from, i);
-    if (at == std::string::npos) break;
-    out.append(s, i, at - i);
-    out += to;
-    i = at + from.size();
-  }
-  out.append(s, i);
-  return out;
-}
+using markup::replace_all;
 
 }  // namespace
 
@@ -221,13 +210,13 @@ std::optional<std::string_view> text_symbol(std::string_view name) {
 std::string ligatures(std::string_view text) {
   std::string s(text);
   // Longest first: "---" before "--", "``" before "`".
-  s = replace_all(std::move(s), "---", "—");
-  s = replace_all(std::move(s), "--", "–");
-  s = replace_all(std::move(s), "``", "“");
-  s = replace_all(std::move(s), "''", "”");
-  s = replace_all(std::move(s), "`", "‘");
-  s = replace_all(std::move(s), "<<", "«");
-  return replace_all(std::move(s), ">>", "»");
+  s = replace_all(s, "---", "—");
+  s = replace_all(s, "--", "–");
+  s = replace_all(s, "``", "“");
+  s = replace_all(s, "''", "”");
+  s = replace_all(s, "`", "‘");
+  s = replace_all(s, "<<", "«");
+  return replace_all(s, ">>", "»");
 }
 
 std::optional<doc::Rgb> parse_color(std::optional<std::string_view> model, std::string_view spec) {

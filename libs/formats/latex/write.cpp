@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "doc/link.h"
 #include "formats/latex.h"
+#include "formats/markdown/text.h"
 #include "formats/model/export.h"
 
 namespace folimo::formats::latex {
@@ -52,19 +53,7 @@ bool control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 std::string trim(std::string_view s) { return std::string(base::trim_white(s)); }
 
-std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
-  std::string out;
-  size_t i = 0;
-  while (true) {
-    size_t at = s.find(from, i);
-    if (at == std::string_view::npos) break;
-    out += s.substr(i, at - i);
-    out += to;
-    i = at + from.size();
-  }
-  out += s.substr(i);
-  return out;
-}
+using markup::replace_all;
 
 bool has_arabic(std::string_view s) {
   for (size_t i = 0; i < s.size();) {

@@ -8,6 +8,7 @@
 
 #include "doc/link.h"
 #include "formats/markdown.h"
+#include "formats/markdown/text.h"
 #include "formats/model/export.h"
 #include "formats/model/util.h"
 
@@ -30,19 +31,7 @@ constexpr uint32_t kMaxSpan = 63;
 constexpr int kMaxHeading = 6;
 constexpr size_t kMaxLineIndent = 3;
 
-std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
-  std::string out;
-  size_t i = 0;
-  while (true) {
-    size_t at = s.find(from, i);
-    if (at == std::string_view::npos) break;
-    out += s.substr(i, at - i);
-    out += to;
-    i = at + from.size();
-  }
-  out += s.substr(i);
-  return out;
-}
+using markup::replace_all;
 
 bool reads_as_rule(std::string_view s) {
   char mark = 0;
