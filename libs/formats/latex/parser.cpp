@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "formats/latex.h"
@@ -130,6 +131,11 @@ constexpr auto kIgnored = std::to_array<std::string_view>({
     "today",
     "and",
 });
+
+bool ignored(std::string_view name) {
+  static const std::unordered_set<std::string_view> set(kIgnored.begin(), kIgnored.end());
+  return set.contains(name);
+}
 
 struct Accent {
   std::string_view cmd;
@@ -824,7 +830,7 @@ void Parser::command(const std::string& name) {
     opt_arg();
     arg_tokens();
     with_arg(nullptr);
-  } else if (std::find(kIgnored.begin(), kIgnored.end(), name) != kIgnored.end()) {
+  } else if (ignored(name)) {
     drop_args(name);
   } else {
     opt_arg();

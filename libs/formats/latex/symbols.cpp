@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "base/text.h"
@@ -202,9 +203,11 @@ using markup::replace_all;
 }  // namespace
 
 std::optional<std::string_view> text_symbol(std::string_view name) {
-  for (const auto& [n, t] : kSymbols)
-    if (n == name) return t;
-  return std::nullopt;
+  // Asked for every command of a document: a hashed index over the table.
+  static const std::unordered_map<std::string_view, std::string_view> index(kSymbols.begin(), kSymbols.end());
+  auto it = index.find(name);
+  if (it == index.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string ligatures(std::string_view text) {
