@@ -247,6 +247,11 @@ TEST(WriteRoundTrip, FixturesFromOtherPrograms) {
   for (const char* name : {"pandoc-bilingual.docx", "libreoffice-report.docx"}) {
     doc::Document first = readfix::read_ok(fixture(name));
     expect_round_trip(first, name);
+    // FOLIMO_KEEP_DOCX names a folder to keep the rewritten files in, for checks with other programs.
+    if (const char* keep = std::getenv("FOLIMO_KEEP_DOCX")) {
+      std::ofstream out(std::filesystem::path(keep) / (std::string("rewritten-") + name), std::ios::binary);
+      out << docx::write::write_as(first, Flavor::Document).value_or("");
+    }
   }
 }
 
@@ -559,4 +564,24 @@ TEST(WriteModel, TableOfContentsIsWrappedAndItsFieldSpread) {
   EXPECT_LT(method, end);
   EXPECT_LT(end, close);
   EXPECT_LT(close, main.find(">body<"));
+}
+
+TEST(WriteRoundTrip, KeptSettingsAndCustomXmlSurvive) {
+  const std::string settings = readfix::wrap(
+      "w:settings",
+      R"(<w:zoom w:percent="120"/><w:proofState w:spelling="clean"/><w:defaultTabStop w:val="708"/><w:rsids><w:rsidRoot w:val="00A1B2C3"/></w:rsids>)");
+  const std::string item = R"(<?xml version="1.0" encoding="UTF-8"?><root xmlns="urn:example">kept data</root>)";
+  auto d = readfix::read_body(R"(<w:p><w:r><w:t>x</w:t></w:r></w:p>)",
+                              {{"word/settings.xml", "settings", settings},
+                               {"customXml/item2.xml", "customXml", item, "", "../customXml/item2.xml"}});
+  auto p = parts_of(d);
+  std::string out = part(p, "word/settings.xml");
+  EXPECT_NE(out.find(R"(<w:rsids><w:rsidRoot w:val="00A1B2C3"/></w:rsids>)"), std::string::npos) << out;
+  EXPECT_NE(out.find(R"(<w:proofState w:spelling="clean"/>)"), std::string::npos);
+  EXPECT_NE(out.find(R"(<w:zoom w:percent="120"/>)"), std::string::npos);
+  bool kept = false;
+  for (const auto& [name, bytes] : p)
+    if (bytes.find("kept data") != std::string::npos) kept = name.starts_with("customXml/");
+  EXPECT_TRUE(kept);
+  expect_round_trip(d, "kept parts");
 }

@@ -111,12 +111,11 @@ void effect_list(xml::W& w, const doc::ShapeEffects& raw) {
     std::string algn = std::abs(dy) <= 0.01 ? side(dx, "l", "r", "ctr")
                        : dy < -0.01         ? side(dx, "bl", "br", "b")
                                             : side(dx, "tl", "tr", "t");
-    w.open("a:outerShdw",
-           {{"blurRad", emu_in(s.blur, 0, 14400)},
-            {"dist", emu_in(s.distance, 0, 14400)},
-            {"dir", std::to_string(props::scaled(dir * 60000, 0, 21'599'999, 1))},
-            {"algn", algn},
-            {"rotWithShape", s.rotWithShape ? "1" : "0"}});
+    w.open("a:outerShdw", {{"blurRad", emu_in(s.blur, 0, 14400)},
+                           {"dist", emu_in(s.distance, 0, 14400)},
+                           {"dir", std::to_string(props::scaled(dir * 60000, 0, 21'599'999, 1))},
+                           {"algn", algn},
+                           {"rotWithShape", s.rotWithShape ? "1" : "0"}});
     color_el(w, s.color, s.transparency);
     w.close("a:outerShdw");
   }
