@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_flow.h"
 #include "formats/model.h"
 #include "formats/odt.h"
 #include "formats/sheet.h"
@@ -57,47 +58,9 @@ void BM_Decode1252_100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode1252_100MB)->Unit(benchmark::kMillisecond);
 
-// About 1,000 pages: 40,000 paragraphs of some 80 characters, with a heading,
-// a list and a small table on every page.
+// About 1,000 pages.
 const doc::Document& big_document() {
-  static const doc::Document d = [] {
-    model::Flow f;
-    model::Fmt bold;
-    bold.bold = true;
-    for (int page = 0; page < 1000; ++page) {
-      model::Para h;
-      h.kind = model::ParaKind::Heading;
-      h.heading = 2;
-      h.push_text(fmt::format("Section {}", page + 1), model::Fmt{});
-      f.blocks.push_back(model::FBlock{h});
-      for (int i = 0; i < 34; ++i) {
-        model::Para p;
-        p.push_text("The quick brown fox jumps over the lazy dog; ", model::Fmt{});
-        p.push_text("bold words", bold);
-        p.push_text(" and the rest of a line of text.", model::Fmt{});
-        f.blocks.push_back(model::FBlock{p});
-      }
-      for (int i = 0; i < 3; ++i) {
-        model::Para li;
-        li.list = true;
-        li.level = static_cast<uint8_t>(i % 2);
-        li.push_text("A list item of the page", model::Fmt{});
-        f.blocks.push_back(model::FBlock{li});
-      }
-      model::FTable t;
-      for (int r = 0; r < 2; ++r) {
-        std::vector<model::Cell> row(3);
-        for (auto& c : row) {
-          model::Para p;
-          p.push_text("cell", model::Fmt{});
-          c.blocks.push_back(model::FBlock{p});
-        }
-        t.rows.push_back(row);
-      }
-      f.blocks.push_back(model::FBlock{t});
-    }
-    return model::to_doc_in(f, doc::SectionProps{});
-  }();
+  static const doc::Document d = folimo::bench::flow_pages(1000);
   return d;
 }
 
