@@ -24,8 +24,10 @@ using model::Inline;
 using model::Para;
 using model::ParaKind;
 
-constexpr std::string_view kProduct = "NuWrite";
-constexpr std::string_view kProductAddress = "https://nuwrite.app";
+constexpr std::string_view kProduct = "Nuvex Viduv";
+// The product's web address is a setting of the product; none is configured,
+// so the header names the product alone.
+constexpr std::string_view kProductAddress = "";
 // The fonts tried, in order, for Arabic text; all ship in Debian.
 constexpr std::string_view kArabicFonts = "Amiri";
 constexpr float kTextWidth = 345;
@@ -443,7 +445,9 @@ std::string write(const model::Flow& flow) {
   }
   w.blocks(flow.blocks);
 
-  std::string head = fmt::format("% Written by {} ({}).\n\\documentclass{{article}}\n", kProduct, kProductAddress);
+  std::string head = kProductAddress.empty() ? fmt::format("% Written by {}.\n", kProduct)
+                                             : fmt::format("% Written by {} ({}).\n", kProduct, kProductAddress);
+  head += "\\documentclass{article}\n";
   if (w.uses_arabic) {
     // Arabic needs a Unicode engine (xelatex or lualatex) and a font with
     // Arabic letters; Latin text keeps the default font.
