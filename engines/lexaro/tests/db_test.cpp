@@ -172,6 +172,31 @@ TEST(DatabaseStats, NonTextSourceIsAnError) {
   EXPECT_EQ(stats.counts.at("verbs.a"), 1u);  // what was added before the failure stays
 }
 
+// The authored fixtures build, read through the same layer as the real data,
+// and count as the engine's opening would count them.
+TEST(Fixtures, BuildAndCount) {
+  Stats stats;
+  for (const char* name : {"verbs", "derived", "nouns", "bases"}) {
+    auto t = TempDb::from_fixture(name);
+    Db db = open_ok(t);
+    ASSERT_TRUE(database_stats(db, name, stats)) << name;
+  }
+  EXPECT_EQ(stats.counts.at("verbs.verbs"), 8u);
+  EXPECT_EQ(stats.counts.at("verbs.templates"), 21u);
+  EXPECT_EQ(stats.counts.at("derived.templates"), 14u);
+  EXPECT_EQ(stats.counts.at("templates"), 21u);  // the first database with the table wins
+  EXPECT_EQ(stats.counts.at("nouns.lexicon"), 9u);
+  EXPECT_EQ(stats.counts.at("bases.nisba_bases"), 7u);
+  EXPECT_EQ(stats.sources.at("rule-draft"), 10u);
+
+  auto verbs = TempDb::from_fixture("verbs");
+  auto rows_read = rows(open_ok(verbs), "verbs");
+  ASSERT_TRUE(rows_read);
+  const Row& kataba = rows_read->front();
+  EXPECT_EQ(s(kataba, "root"), "\u0643\u062A\u0628");
+  EXPECT_EQ(cell(kataba), (std::array<int64_t, 4>{1, 1, 0, 0}));
+}
+
 TEST(ErrorText, Variants) {
   EXPECT_EQ(Error::not_found("abc").message(), "not found: abc");
   EXPECT_EQ(Error::bad_input("unknown noun state: x").message(), "bad input: unknown noun state: x");
