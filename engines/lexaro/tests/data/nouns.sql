@@ -1,5 +1,6 @@
 -- Fixture of the noun database: noun types, patterns, plural rules, inflection
--- rows and a small lexicon. Multi-valued columns join their values with "|".
+-- rows and a small lexicon. Multi-valued columns join their values with "|";
+-- "type_ids" holds type names (the "value_ar" of "types").
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);
 INSERT INTO meta VALUES ('schema', '1');
 
@@ -11,19 +12,19 @@ INSERT INTO types VALUES
   (4, 'اسم مفعول', 'passive participle', 'arabize'),
   (5, 'صفة مشبهة', 'assimilated adjective', 'arabize'),
   (6, 'اسم مكان', 'noun of place', 'arabize'),
-  (7, 'اسم منسوب', 'relative adjective', 'rule-draft');
+  (7, 'منسوب', 'relative adjective', 'rule-draft');
 
 CREATE TABLE patterns(pattern_id TEXT PRIMARY KEY, template TEXT, gender TEXT, takes_tanween INTEGER,
                       type_ids TEXT, example_root TEXT, source TEXT);
 INSERT INTO patterns VALUES
-  ('fa3l', '1Q2X3', 'm', 1, '1|2', 'كتب', 'arabize'),
-  ('fi3al', '1A2Qا3', 'm', 1, '1|2', 'كتب', 'arabize'),
-  ('fa3il', '1Qا2A3', 'm', 1, '3', 'كتب', 'arabize'),
-  ('maf3ul', 'مQ1X2Eو3', 'm', 1, '4', 'كتب', 'arabize'),
-  ('maf3al', 'مQ1X2Q3', 'm', 1, '6', 'كتب', 'arabize'),
-  ('fa3ila', '1Q2A3Qة', 'f', 1, '5', 'كتب', 'arabize'),
-  ('fu3ul', '1E2E3', NULL, 1, '1', 'كتب', 'rule-draft'),
-  ('fa3ali', '1Q2Qا3A', 'm', 0, '1', 'كتب', 'rule-draft');
+  ('fa3l', '1Q2X3', 'masculine', 1, 'اسم جامد|مصدر', 'كتب', 'arabize'),
+  ('fi3al', '1A2Qا3', 'masculine', 1, 'اسم جامد|مصدر', 'كتب', 'arabize'),
+  ('fa3il', '1Qا2A3', 'masculine', 1, 'اسم فاعل', 'كتب', 'arabize'),
+  ('maf3ul', 'مQ1X2Eو3', 'masculine', 1, 'اسم مفعول', 'كتب', 'arabize'),
+  ('maf3al', 'مQ1X2Q3', 'masculine', 1, 'اسم مكان', 'كتب', 'arabize'),
+  ('fa3ila', '1Q2A3Qة', 'feminine', 1, 'صفة مشبهة', 'كتب', 'arabize'),
+  ('fu3ul', '1E2E3', NULL, 1, 'اسم جامد', 'كتب', 'rule-draft'),
+  ('fa3ali', '1Q2Qا3A', 'masculine', 0, 'اسم جامد', 'كتب', 'rule-draft');
 
 CREATE TABLE plural_rules(rule_id TEXT PRIMARY KEY, number TEXT, singular_patterns TEXT, plural_template TEXT,
                           condition TEXT, grade INTEGER, example_singular TEXT, example_plural TEXT, source TEXT);
@@ -52,12 +53,12 @@ INSERT INTO inflection VALUES
 CREATE TABLE lexicon(id INTEGER PRIMARY KEY, root TEXT, lemma_bare TEXT, lemma_vocalized TEXT, pattern_id TEXT,
                      gender TEXT, type_ids TEXT, plurals TEXT, plural_rule_ids TEXT, source TEXT);
 INSERT INTO lexicon VALUES
-  (1, 'كتب', 'كتاب', 'كِتَاب', 'fi3al', 'm', '1', 'كُتُب', NULL, 'arabize'),
-  (2, 'كتب', 'كاتب', 'كَاتِب', 'fa3il', 'm', '3', 'كُتَّاب|كَاتِبُون', 'sound_masc', 'arabize'),
-  (3, 'كتب', 'مكتب', 'مَكْتَب', 'maf3al', 'm', '6', 'مَكَاتِب', 'maf3il_of_maf3al', 'arabize'),
-  (4, 'كتب', 'مكتوب', 'مَكْتُوب', 'maf3ul', 'm', '4', NULL, 'sound_masc', 'arabize'),
-  (5, 'درس', 'درس', 'دَرْس', 'fa3l', 'm', '1|2', 'دُرُوس', 'fu3ul_of_fa3l', 'arabize'),
-  (6, 'درس', 'مدرسة', 'مَدْرَسَة', NULL, 'f', '6', 'مَدَارِس', NULL, 'arabize'),
-  (7, 'رمي', 'رام', 'رَامٍ', 'fa3il', 'm', '3', NULL, NULL, 'arabize'),
-  (8, 'عرب', 'عربي', 'عَرَبِيّ', NULL, 'm', '7', NULL, NULL, 'rule-draft'),
-  (9, NULL, 'الله', 'اللّٰه', NULL, 'm', '1', NULL, NULL, 'arabize');
+  (1, 'كتب', 'كتاب', 'كِتَاب', 'fi3al', 'masculine', 'اسم جامد', 'كُتُب', NULL, 'arabize'),
+  (2, 'كتب', 'كاتب', 'كَاتِب', 'fa3il', 'masculine', 'اسم فاعل', 'كُتَّاب|كَاتِبُون', 'sound_masc', 'arabize'),
+  (3, 'كتب', 'مكتب', 'مَكْتَب', 'maf3al', 'masculine', 'اسم مكان', 'مَكَاتِب', 'maf3il_of_maf3al', 'arabize'),
+  (4, 'كتب', 'مكتوب', 'مَكْتُوب', 'maf3ul', 'masculine', 'اسم مفعول', NULL, 'sound_masc', 'arabize'),
+  (5, 'درس', 'درس', 'دَرْس', 'fa3l', 'masculine', 'اسم جامد|مصدر', 'دُرُوس', 'fu3ul_of_fa3l', 'arabize'),
+  (6, 'درس', 'مدرسة', 'مَدْرَسَة', NULL, 'feminine', 'اسم مكان', 'مَدَارِس', NULL, 'arabize'),
+  (7, 'رمي', 'رام', 'رَامٍ', 'fa3il', 'masculine', 'اسم فاعل', NULL, NULL, 'arabize'),
+  (8, 'عرب', 'عربي', 'عَرَبِيّ', NULL, 'masculine', 'منسوب', NULL, NULL, 'rule-draft'),
+  (9, NULL, 'الله', 'اللّٰه', NULL, 'masculine', 'اسم جامد', NULL, NULL, 'arabize');

@@ -24,14 +24,14 @@ CREATE TABLE templates(id INTEGER PRIMARY KEY, type_id INTEGER, present_id INTEG
                        person_id INTEGER, template TEXT, template_bare TEXT, note TEXT, source TEXT);
 INSERT INTO templates VALUES
   (1, 1, 1, 11, 1, '1Q2Q3Q', '123', NULL, 'arabize'),
-  (2, 1, 1, 11, 2, '1Q2Q3Qت', '123ت', NULL, 'arabize'),
+  (2, 1, 1, 11, 11, '1Q2Q3Qت', '123ت', NULL, 'arabize'),
   (3, 1, 1, 11, 3, '1Q2Q3Eوا', '123وا', NULL, 'arabize'),
-  (4, 1, 1, 11, 7, '1Q2Q3Xتَ', '123ت', NULL, 'arabize'),
+  (4, 1, 1, 11, 21, '1Q2Q3Xتَ', '123ت', NULL, 'arabize'),
   (5, 1, 1, 12, 1, '1E2A3Q', '123', NULL, 'arabize'),
   (6, 1, 1, 21, 1, 'يQ1X2E3E', 'ي123', NULL, 'arabize'),
   (7, 1, 1, 23, 1, 'يQ1X2E3Q', 'ي123', NULL, 'arabize'),
   (8, 1, 1, 24, 1, 'يQ1X2E3X', 'ي123', NULL, 'arabize'),
-  (9, 1, 1, 30, 7, 'اE1X2E3X', 'ا123', NULL, 'arabize'),
+  (9, 1, 1, 30, 21, 'اE1X2E3X', 'ا123', NULL, 'arabize'),
   (10, 1, 2, 11, 1, '1Q2Q3Q', '123', NULL, 'arabize'),
   (11, 1, 2, 21, 1, 'يQ1X2A3E', 'ي123', NULL, 'arabize'),
   (12, 1, 3, 11, 1, '1Q2Q3Q', '123', NULL, 'arabize'),
