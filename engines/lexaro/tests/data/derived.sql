@@ -15,7 +15,7 @@ INSERT INTO templates VALUES
   (8, 1, 2, 104, 1, 'مE1Q2`Q3', 'م123', NULL, NULL, 'sound', 'default', NULL, 'arabize'),
   (9, 5, 1, 101, 1, '1Qا2S', '1ا2', NULL, NULL, 'defective', 'default', NULL, 'arabize'),
   (10, 5, 1, 102, 1, 'مQ1X2A`ي', 'م12ي', NULL, NULL, 'defective', 'default', NULL, 'arabize'),
-  (11, 22, 1, 101, 1, '1Qا2S', '1ا2', NULL, NULL, 'defective', 'default', NULL, 'arabize'),
+  (11, 21, 1, 101, 1, '1Qا2S', '1ا2', NULL, NULL, 'defective', 'default', NULL, 'arabize'),
   (12, 1, 1, 101, 1, '1Qا2A3', '1ا23', NULL, NULL, 'sound', 'retained', NULL, 'rule-draft'),
   (13, 1, 1, 112, 1, 'مQا أQ1X2Q3Q', 'ما أ123', NULL, NULL, NULL, NULL, NULL, 'arabize'),
   (14, 1, 1, 11, 1, '1Q2Q3Q', '123', NULL, NULL, NULL, NULL, 'verb tense: not kept in this database', 'arabize');

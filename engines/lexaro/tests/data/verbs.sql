@@ -13,7 +13,7 @@ INSERT INTO verbs VALUES
   (3, 'ضرب', 1, 1, 'i', 'ضَرَبَ', 'arabize', 'arabize'),
   (4, 'درس', 1, 2, NULL, 'دَرَّسَ', 'arabize', 'arabize'),
   (5, 'رمى', 5, 1, 'i', 'رَمَى', 'arabize', 'arabize'),
-  (6, 'دعا', 22, 1, 'u', 'دَعَا', 'arabize', 'arabize'),
+  (6, 'دعا', 21, 1, 'u', 'دَعَا', 'arabize', 'arabize'),
   (7, 'كتب', 1, 3, NULL, 'كَاتَبَ', 'rule-draft', 'rule-draft'),
   (8, 'زلزل', 31, 1, NULL, 'زَلْزَلَ', 'arabize', 'arabize');
 
@@ -38,8 +38,8 @@ INSERT INTO templates VALUES
   (13, 1, 3, 21, 1, 'يE1Qا2A3E', 'ي1ا23', NULL, 'arabize'),
   (14, 5, 1, 11, 1, '1Q2Qى', '12ى', NULL, 'arabize'),
   (15, 5, 1, 21, 1, 'يQ1X2Aي', 'ي12ي', NULL, 'arabize'),
-  (16, 22, 1, 11, 1, '1Q2Qا', '12ا', NULL, 'arabize'),
-  (17, 22, 1, 21, 1, 'يQ1X2Eو', 'ي12و', NULL, 'arabize'),
+  (16, 21, 1, 11, 1, '1Q2Qا', '12ا', NULL, 'arabize'),
+  (17, 21, 1, 21, 1, 'يQ1X2Eو', 'ي12و', NULL, 'arabize'),
   (18, 31, 1, 11, 1, '1Q2X3Q4Q', '1234', NULL, 'arabize'),
   (19, 31, 1, 21, 1, 'يE1Q2X3A4E', 'ي1234', NULL, 'arabize'),
   (20, 1, 1, 11, 1, '1Q2Q3Q', '123', 'correction-group:7', 'rule-draft'),
