@@ -20,6 +20,8 @@ std::string fixture_sql(std::string_view name) {
   return text.str();
 }
 
+std::string fixture_data_dir() { return (std::filesystem::path(FOLIMO_TEST_DATA) / "datadir").string(); }
+
 TempDb TempDb::from_sql(std::string_view sql) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "lexaro-fixture-XXXXXX.db").string();
   int fd = mkstemps(tmpl.data(), 3);

@@ -31,4 +31,8 @@ class TempDb {
 // The text of tests/data/<name>.sql.
 std::string fixture_sql(std::string_view name);
 
+// The fixture data folder (tests/data/datadir), laid out as the installed
+// data folder: side files under "nouns".
+std::string fixture_data_dir();
+
 }  // namespace lexaro::testing
