@@ -10,6 +10,11 @@
 
 namespace lexaro::text {
 
+// True for the Arabic combining marks: harakat, tanween, shadda, sukun,
+// superscript alef and the Quranic annotation signs. Every function that
+// removes, counts or compares marks uses this one test.
+bool is_mark(char32_t c);
+
 // Canonical combining class of a character, as used to order stacked marks.
 uint16_t combining_class(char32_t c);
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "lexaro/mark.h"
-
 namespace lexaro::text {
 namespace {
 
@@ -16,10 +14,14 @@ const std::string FATHATAN = "\u064B", FATHA = "\u064E", DAMMA = "\u064F", KASRA
                   SUPERSCRIPT_ALEF = "\u0670";
 
 TEST(IsMark, RangesAndNeighbours) {
+  int count = 0;
+  for (char32_t c = 0x0600; c <= 0x06FF; ++c) count += is_mark(c);
+  EXPECT_EQ(count, 52);
   for (char32_t c :
        {0x0610, 0x061A, 0x064B, 0x065F, 0x0670, 0x06D6, 0x06DC, 0x06DF, 0x06E4, 0x06E7, 0x06E8, 0x06EA, 0x06ED})
     EXPECT_TRUE(is_mark(c)) << std::hex << static_cast<uint32_t>(c);
-  for (char32_t c : {0x060F, 0x061B, 0x064A, 0x0660, 0x066F, 0x06DD, 0x06DE, 0x06E5, 0x06E9, 0x06EE, 0x0301})
+  for (char32_t c :
+       {0x060F, 0x061B, 0x0640, 0x064A, 0x0660, 0x066F, 0x06DD, 0x06DE, 0x06E5, 0x06E6, 0x06E9, 0x06EE, 0x0301})
     EXPECT_FALSE(is_mark(c)) << std::hex << static_cast<uint32_t>(c);
 }
 
