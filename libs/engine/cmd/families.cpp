@@ -2,6 +2,7 @@
 
 #include "engine/cmd/caret.h"
 #include "engine/cmd/column.h"
+#include "engine/cmd/text.h"
 #include "engine/cmd/view.h"
 
 namespace folimo::engine::cmd {
@@ -10,7 +11,7 @@ std::span<const FamilySource> families() {
   // The fixed family order of the registry. A family that is built names its
   // `specs` here; the others are filled from the record table.
   static const FamilySource kFamilies[] = {
-      {"text", nullptr},
+      {"text", &text::specs},
       {"caret", &caret::specs},
       {"column", &column::specs},
       {"edit", nullptr},
