@@ -220,7 +220,8 @@ TEST_F(Text, FixedCharactersAreTrackedLikeTyping) {
   EXPECT_EQ(para(0).text, "abcd\u2014");
   EXPECT_TRUE(para(0).props_at(7).ins);
   for (const auto& r : s.registry->records()) {
-    if (r.name.starts_with("text.")) EXPECT_FALSE(r.enabled(s)) << r.name;
+    if (!r.name.starts_with("text.")) continue;
+    EXPECT_FALSE(r.enabled(s)) << r.name;
   }
 }
 
