@@ -2,6 +2,7 @@
 
 #include "engine/cmd/caret.h"
 #include "engine/cmd/column.h"
+#include "engine/cmd/edit.h"
 #include "engine/cmd/text.h"
 #include "engine/cmd/view.h"
 
@@ -14,7 +15,7 @@ std::span<const FamilySource> families() {
       {"text", &text::specs},
       {"caret", &caret::specs},
       {"column", &column::specs},
-      {"edit", nullptr},
+      {"edit", &edit::specs},
       {"paste", nullptr},
       {"format", nullptr},
       {"font", nullptr},
