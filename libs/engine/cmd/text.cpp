@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "engine/cmd/editing.h"
 #include "engine/cmd/mod.h"
+#include "engine/cmd/text_codes.h"
 #include "engine/p.h"
 #include "engine/session.h"
 
@@ -108,10 +109,6 @@ CmdResult join_untracked(Session& s, const Pos& a, const Pos& b) {
   if (!r) return std::unexpected(CmdError(r.error()));
   s.sel = Selection::caret(*r);
   return deleted_then_restored(s);
-}
-
-CmdResult not_yet(Session&, const Json&) {
-  return std::unexpected(CmdError::not_available("character codes are not available yet"));
 }
 
 }  // namespace
@@ -428,11 +425,11 @@ std::vector<CommandSpec> specs() {
        true},
       {"text.optionalHyphen", "Optional Hyphen", "Insert › Symbols", "Mod+-", none, always, fixed_char<U'\u00AD'>,
        true},
-      {"text.toggleUnicode", "Toggle Unicode Character", "Editing", "", none, always, not_yet, true},
+      {"text.toggleUnicode", "Toggle Unicode Character", "Editing", "", none, always, toggle_unicode, true},
       {"text.typeCode", "Type Character Code", "Editing", "",
        "{\"code\": string (decimal digits as typed on the keypad, e.g. \"0233\"), \"ansi\"?: 874 | 1250–1258 (the "
        "leading-0 code page, default 1252), \"oem\"?: 437 | 737 | 850 | 852 | 857 | 866 (default from the locale)}",
-       always, not_yet, true},
+       always, type_code, true},
       {"text.emDash", "Em Dash", "Insert › Symbols", "Mod+Alt+-", none, always, fixed_char<U'\u2014'>, true},
       {"text.copyright", "Copyright Sign", "Insert › Symbols", "", none, always, fixed_char<U'\u00A9'>, true},
       {"text.registered", "Registered Sign", "Insert › Symbols", "", none, always, fixed_char<U'\u00AE'>, true},

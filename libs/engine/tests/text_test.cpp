@@ -4,6 +4,7 @@
 
 #include "engine/cmd/editing.h"
 #include "engine/cmd/text.h"
+#include "engine/cmd/text_codes.h"
 #include "engine/session.h"
 
 namespace folimo::engine {
@@ -223,6 +224,75 @@ TEST_F(Text, FixedCharactersAreTrackedLikeTyping) {
     if (!r.name.starts_with("text.")) continue;
     EXPECT_FALSE(r.enabled(s)) << r.name;
   }
+}
+
+}  // namespace
+}  // namespace folimo::engine
+
+namespace folimo::engine {
+namespace {
+
+using cmd::text::alt_code_char;
+
+TEST(CharCodes, AltCodesThroughCodePages) {
+  struct Case {
+    const char* code;
+    std::optional<char32_t> want;
+  };
+  const Case cases[] = {
+      {"0233", U'\u00E9'},    {"130", U'\u00E9'},      {"0128", U'\u20AC'}, {"9731", U'\u2603'},
+      {"1", U'\u263A'},       {"01", std::nullopt},    {"0", std::nullopt}, {"000", std::nullopt},
+      {"0129", std::nullopt}, {"55296", std::nullopt}, {"00000065", U'A'},  {"12345678", std::nullopt},
+      {"", std::nullopt},     {"12a", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(alt_code_char(c.code, 1252, 437), c.want) << c.code;
+  // Page 866 reads byte 128 as Cyrillic A.
+  EXPECT_EQ(alt_code_char("128", 1252, 866), U'\u0410');
+  EXPECT_EQ(cmd::text::windows_code_pages("en_GB.UTF-8").second, 850);
+  EXPECT_EQ(cmd::text::windows_code_pages("en_US").second, 437);
+  EXPECT_EQ(cmd::text::windows_code_pages("ru_RU"), (std::pair<uint16_t, uint16_t>{1251, 866}));
+  EXPECT_EQ(cmd::text::windows_code_pages("sr_RS@latn").first, 1250);
+  EXPECT_EQ(cmd::text::windows_code_pages(std::nullopt), (std::pair<uint16_t, uint16_t>{1252, 437}));
+}
+
+TEST_F(Text, TypeCodeCommand) {
+  s.doc = doc::Document::from_text("");
+  caret(0, 0);
+  auto r = s.run("text.typeCode", Json{{"code", "0233"}, {"ansi", 1252.9}});
+  ASSERT_TRUE(r) << s.last_error;
+  EXPECT_EQ((*r)["char"], "\u00E9");
+  EXPECT_EQ(s.run("text.typeCode", Json{{"code", "1"}, {"ansi", 1259}}).error().message(),
+            "bad parameters: ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]");
+  EXPECT_EQ(s.run("text.typeCode", Json{{"code", "01"}}).error().message(), "\"01\" isn't a character code");
+  EXPECT_EQ(s.run("text.typeCode", Json::object()).error().message(), "bad parameters: `code` (string) is required");
+  ASSERT_TRUE(s.run("text.typeCode", Json{{"code", "128"}, {"oem", 866}, {"ansi", "x"}}));
+  EXPECT_EQ(body(), "\u00E9\u0410");
+}
+
+TEST_F(Text, ToggleUnicode) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"00e9", "\u00E9"}, {"U+00E9", "\u00E9"}, {"\u00E9", "00E9"},
+      {"x", "0078"},      {"abc", "\u0ABC"},    {"110000", "1\U00010000"},
+  };
+  for (const auto& c : cases) {
+    s.doc = doc::Document::from_text(c.text);
+    caret(0, std::string_view(c.text).size());
+    ASSERT_TRUE(s.run("text.toggleUnicode", Json::object())) << c.text << ": " << s.last_error;
+    EXPECT_EQ(body(), c.want) << c.text;
+  }
+  s.doc = doc::Document::from_text("AB xy");
+  s.sel = Selection{Pos::body(0, 0), Pos::body(0, 2)};
+  ASSERT_TRUE(s.run("text.toggleUnicode", Json::object()));
+  EXPECT_EQ(body(), "\u00AB xy");
+  s.sel = Selection{Pos::body(0, 3), Pos::body(0, 5)};
+  EXPECT_EQ(s.run("text.toggleUnicode", Json::object()).error().message(),
+            "select a character code (like 00E9) or one character");
+  caret(0, 0);
+  EXPECT_EQ(s.run("text.toggleUnicode", Json::object()).error().message(), "no character or code before the caret");
 }
 
 }  // namespace
