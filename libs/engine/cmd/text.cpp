@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "base/utf8.h"
+#include "engine/cmd/autoformat.h"
 #include "engine/cmd/editing.h"
 #include "engine/cmd/mod.h"
 #include "engine/cmd/text_codes.h"
@@ -111,6 +112,29 @@ CmdResult join_untracked(Session& s, const Pos& a, const Pos& b) {
   return deleted_then_restored(s);
 }
 
+// The AutoFormat step after a word-ending keystroke. Its changes form an
+// undo step of their own; a failing step is dropped and the keystroke stays.
+void autoformat_after(Session& s, bool space) {
+  const doc::Document typed = s.doc;
+  const Selection typed_sel = s.sel;
+  const Pos at = s.sel.focus;
+  auto steps = [&]() -> std::expected<void, CmdError> {
+    if (!space || !autocorrect_on(s, "enabled")) return {};
+    auto listed = list_autoformat(s);
+    if (!listed) return std::unexpected(listed.error());
+    if (*listed || !autocorrect_on(s, "dashes")) return {};
+    return dash_autoformat(s);
+  };
+  if (!steps()) {
+    s.doc = typed;
+    s.sel = typed_sel;
+    return;
+  }
+  const doc::Paragraph* before = typed.para(at.story, at.path);
+  const doc::Paragraph* now = s.doc.para(at.story, at.path);
+  if (before && (!now || !(*now == *before))) s.push_undo("AutoFormat", typed, typed_sel);
+}
+
 }  // namespace
 
 std::optional<std::string> generated_text(std::string_view t) {
@@ -170,12 +194,7 @@ CmdResult insert(Session& s, const Json& params) {
   }
   if (!s.sel.is_collapsed() && !s.prefs.typingReplacesSelection) s.sel = Selection::caret(s.sel.ordered().first);
 
-  const Json& ac = s.prefs.autocorrect;
-  auto ac_on = [&](const char* key) {
-    auto it = ac.is_object() ? ac.find(key) : ac.end();
-    return it == ac.end() || !it->is_boolean() || it->get<bool>();
-  };
-  if (autoformat && (t == "\"" || t == "'") && ac_on("enabled") && ac_on("smartQuotes")) {
+  if (autoformat && (t == "\"" || t == "'") && autocorrect_on(s, "enabled") && autocorrect_on(s, "smartQuotes")) {
     auto [a, b] = s.sel.ordered();
     if (const doc::Paragraph* para = s.doc.para(a.story, a.path)) {
       bool open = opens_quote(para->text, std::min<size_t>(a.off, para->text.size()));
@@ -183,8 +202,8 @@ CmdResult insert(Session& s, const Json& params) {
     }
   }
   if (auto r = insert_text(s, t, true); !r) return std::unexpected(r.error());
-  // The AutoFormat steps after a word-ending character land with the
-  // autoformat routines; the keystroke itself is complete here.
+  if (autoformat && t.size() == 1 && std::string_view(" ,.;:!?").find(t[0]) != std::string_view::npos)
+    autoformat_after(s, t[0] == ' ');
   return sel_result(s);
 }
 
@@ -202,6 +221,22 @@ CmdResult new_paragraph(Session& s, const Json&) {
   }
   auto del = delete_selection(s);
   if (!del) return std::unexpected(del.error());
+  auto border = border_line(s);
+  auto ruler = border ? std::nullopt : table_line(s);
+  if (border || ruler) {
+    const doc::Document before = s.doc;
+    const Selection before_sel = s.sel;
+    auto split = split_para_as(s, s.sel.focus, true);
+    if (!split) return std::unexpected(split.error());
+    s.sel = Selection::caret(*split);
+    doc::Document plain = std::exchange(s.doc, before);
+    Selection plain_sel = std::exchange(s.sel, before_sel);
+    auto r = border ? apply_border_line(s, before_sel.focus, *border) : apply_table_line(s, before_sel.focus, *ruler);
+    if (!r) return std::unexpected(r.error());
+    s.goal_x.reset();
+    s.push_undo("AutoFormat", std::move(plain), plain_sel);
+    return sel_result(s);
+  }
   auto at = split_para_as(s, s.sel.focus, true);
   if (!at) return std::unexpected(at.error());
   s.sel = Selection::caret(*at);

@@ -99,10 +99,10 @@ TEST_F(Edit, PasteTextLineEnds) {
 }
 
 TEST_F(Edit, PasteFragmentWithListAndTableIntoList) {
-  doc::Document src = doc::Document::from_text("item\nafter");
-  src.para_mut(doc::StoryRef::body(), doc::Path{{0}}).value()->props.numbering = doc::NumRef{2, 1};
+  doc::Document src = doc::Document::from_text("before\nitem\nafter");
+  src.para_mut(doc::StoryRef::body(), doc::Path{{1}}).value()->props.numbering = doc::NumRef{2, 1};
   doc::Table t = doc::Table::make(1, 2, 200);
-  src.body.insert(src.body.begin() + 1, doc::BlockRef(doc::Block{std::move(t)}));
+  src.body.insert(src.body.begin() + 2, doc::BlockRef(doc::Block{std::move(t)}));
   Session from{std::move(src)};
   from.sel = Selection{from.doc.start_of(doc::StoryRef::body()), from.doc.end_of(doc::StoryRef::body())};
   ASSERT_TRUE(from.run("edit.copy", Json::object()));
@@ -118,7 +118,10 @@ TEST_F(Edit, PasteFragmentWithListAndTableIntoList) {
     if (const auto* p = b->para(); p && p->props.numbering) ++lists;
   }
   EXPECT_EQ(tables, 1u);
-  EXPECT_GE(lists, 2u);
+  EXPECT_EQ(lists, 2u);
+  const auto* first = s.doc.para(doc::StoryRef::body(), doc::Path{{0}});
+  EXPECT_EQ(first->text, "listedbefore");
+  EXPECT_EQ(first->props.numbering, (doc::NumRef{1, 0}));
   EXPECT_NE(body().find("item"), std::string::npos);
 }
 

@@ -45,7 +45,7 @@ TEST_F(Text, ParagraphSeparatorsSplitAndVerticalTabBecomesLineBreak) {
   type("x\ry\r\nz\x0Bw");
   EXPECT_EQ(body(), "abcdx\ny\n\nz\nw");
   EXPECT_EQ(para(2).text, "\nz\nw");
-  EXPECT_EQ(s.sel.focus, Pos::body(2, 5));
+  EXPECT_EQ(s.sel.focus, Pos::body(2, 4));
 }
 
 TEST_F(Text, TrackedTypingAndDeletion) {
@@ -220,8 +220,10 @@ TEST_F(Text, FixedCharactersAreTrackedLikeTyping) {
   key("text.emDash");
   EXPECT_EQ(para(0).text, "abcd\u2014");
   EXPECT_TRUE(para(0).props_at(7).ins);
-  for (const auto& r : s.registry->records()) {
-    if (!r.name.starts_with("text.")) continue;
+  auto family = cmd::text::specs();
+  ASSERT_EQ(family.size(), 21u);
+  for (const auto& r : family) {
+    ASSERT_EQ(s.registry->get(r.name)->run, r.run) << r.name;
     EXPECT_FALSE(r.enabled(s)) << r.name;
   }
 }
@@ -293,6 +295,164 @@ TEST_F(Text, ToggleUnicode) {
             "select a character code (like 00E9) or one character");
   caret(0, 0);
   EXPECT_EQ(s.run("text.toggleUnicode", Json::object()).error().message(), "no character or code before the caret");
+}
+
+}  // namespace
+}  // namespace folimo::engine
+
+namespace folimo::engine {
+namespace {
+
+// A paragraph break inside a control locked against editing.
+doc::Document locked_doc(doc::ControlLock lock) {
+  doc::Document d = doc::Document::from_text("ab\ncd");
+  doc::ContentControl c = doc::ContentControl::make(doc::control_kind::RichText{});
+  c.lock = lock;
+  c.showingPlaceholder = false;
+  auto* p0 = d.para_mut(doc::StoryRef::body(), doc::Path{{0}}).value();
+  EXPECT_TRUE(p0->insert_object(1, doc::InlineObject{doc::obj::ControlStart{c}}, {}));
+  auto* p1 = d.para_mut(doc::StoryRef::body(), doc::Path{{1}}).value();
+  EXPECT_TRUE(p1->insert_object(1, doc::InlineObject{doc::obj::ControlEnd{}}, {}));
+  return d;
+}
+
+TEST_F(Text, UntrackedJoinsHonourLockedControls) {
+  for (const char* cmd : {"text.backspace", "text.delete"}) {
+    s.doc = locked_doc(doc::ControlLock::contentLocked);
+    bool back = std::string_view(cmd) == "text.backspace";
+    caret(back ? 1 : 0, back ? 0 : s.doc.para(doc::StoryRef::body(), doc::Path{{0}})->text.size());
+    auto r = s.run(cmd, Json::object());
+    ASSERT_FALSE(r) << cmd;
+    EXPECT_EQ(s.doc.paragraph_count(), 2u) << cmd;
+    // Unlocked, the same key joins.
+    s.doc = locked_doc(doc::ControlLock::unlocked);
+    ASSERT_TRUE(s.run(cmd, Json::object())) << cmd << ": " << s.last_error;
+    EXPECT_EQ(s.doc.paragraph_count(), 1u) << cmd;
+  }
+}
+
+}  // namespace
+}  // namespace folimo::engine
+
+namespace folimo::engine {
+namespace {
+
+struct Auto : Text {
+  void SetUp() override {
+    s.doc = doc::Document::from_text("");
+    caret(0, 0);
+  }
+  void type_each(std::string_view text) {
+    for (char c : text) type(std::string(1, c));
+  }
+};
+
+TEST_F(Auto, Dashes) {
+  struct Case {
+    const char* typed;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a -- b ", "a \u2013 b "}, {"a - b ", "a \u2013 b "},  {"well--known ", "well\u2014known "},
+      {"a --b ", "a --b "},       {"x -- y z ", "x -- y z "}, {"x -- y -- z ", "x -- y \u2013 z "},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    // Everything but the last space goes in as typed, without autoformat.
+    std::string_view typed = c.typed;
+    ASSERT_TRUE(s.run("text.insert", Json{{"text", typed.substr(0, typed.size() - 1)}, {"raw", true}}));
+    type(" ");
+    EXPECT_EQ(body(), c.want) << c.typed;
+    EXPECT_EQ(s.sel.focus.off, std::string_view(c.want).size()) << c.typed;
+  }
+}
+
+TEST_F(Auto, UndoGivesBackTheTypedTextThenTheKeystroke) {
+  type_each("a -- b");
+  type(" ");
+  EXPECT_EQ(body(), "a \u2013 b ");
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(body(), "a -- b ");
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(body(), "");
+  // A space after an ordinary word pushes no AutoFormat step.
+  type_each("word ");
+  EXPECT_EQ(s.undo_stack.back()->label, "Typing");
+}
+
+TEST_F(Auto, ListMarkers) {
+  type_each("1. ");
+  EXPECT_EQ(body(), "");
+  auto first = para(0).props.numbering;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(para(0).props.style, "ListParagraph");
+  key("text.newParagraph");
+  key("text.newParagraph");  // leaves the list
+  type_each("1. ");
+  ASSERT_TRUE(para(1).props.numbering);
+  EXPECT_NE(para(1).props.numbering->num, first->num);
+  // Bullets reuse the list of their kind.
+  key("text.newParagraph");
+  key("text.newParagraph");
+  type_each("* ");
+  key("text.newParagraph");
+  key("text.newParagraph");
+  type_each("* ");
+  EXPECT_EQ(para(2).props.numbering->num, para(3).props.numbering->num);
+  // Not at the start of an empty paragraph: nothing.
+  s.doc = doc::Document::from_text("x");
+  caret(0, 1);
+  type_each("1. ");
+  EXPECT_EQ(body(), "x1. ");
+  EXPECT_FALSE(para(0).props.numbering);
+}
+
+TEST_F(Auto, BorderLinesOnEnter) {
+  s.doc = doc::Document::from_text("above\n---");
+  caret(1, 3);
+  key("text.newParagraph");
+  ASSERT_TRUE(para(0).props.borders && para(0).props.borders->bottom);
+  EXPECT_EQ(para(0).props.borders->bottom->style, doc::BorderStyle::single);
+  EXPECT_EQ(para(0).props.borders->bottom->width, 0.75f);
+  EXPECT_EQ(body(), "above\n");
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(body(), "above\n---\n");
+  s.doc = doc::Document::from_text("___");
+  caret(0, 3);
+  key("text.newParagraph");
+  EXPECT_EQ(para(0).props.borders->bottom->style, doc::BorderStyle::thick);
+  EXPECT_FALSE(para(1).props.borders);
+  for (const char* t : {"--", "-=-"}) {
+    s.doc = doc::Document::from_text(t);
+    caret(0, std::string_view(t).size());
+    key("text.newParagraph");
+    EXPECT_FALSE(para(0).props.borders) << t;
+  }
+}
+
+TEST_F(Auto, TableRulers) {
+  s.doc = doc::Document::from_text("+---+-+");
+  caret(0, 7);
+  key("text.newParagraph");
+  const doc::Table* t = s.doc.table(doc::StoryRef::body(), doc::Path{{0}});
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->grid.size(), 2u);
+  EXPECT_FLOAT_EQ(t->grid[0], 3 * t->grid[1]);
+  for (const char* bad : {"++", "+-+-", "+- +"}) {
+    s.doc = doc::Document::from_text(bad);
+    caret(0, std::string_view(bad).size());
+    key("text.newParagraph");
+    EXPECT_FALSE(s.doc.table(doc::StoryRef::body(), doc::Path{{0}})) << bad;
+  }
+  std::string r63 = "+", r64 = "+";
+  for (int i = 0; i < 63; ++i) r63 += "-+";
+  r64 = r63 + "-+";
+  for (const auto& [ruler, made] : {std::pair{r63, true}, std::pair{r64, false}}) {
+    s.doc = doc::Document::from_text(ruler);
+    caret(0, ruler.size());
+    key("text.newParagraph");
+    EXPECT_EQ(s.doc.table(doc::StoryRef::body(), doc::Path{{0}}) != nullptr, made) << ruler.size();
+  }
 }
 
 }  // namespace
