@@ -6,10 +6,12 @@
 #include <limits>
 
 #include "doc/fragment.h"
+#include "engine/cmd/clip_history.h"
 #include "engine/cmd/clipboard_hooks.h"
 #include "engine/cmd/edit_search.h"
 #include "engine/cmd/editing.h"
 #include "engine/cmd/mod.h"
+#include "engine/cmd/painter.h"
 #include "engine/cmd/paste.h"
 #include "engine/p.h"
 #include "engine/session.h"
@@ -104,18 +106,117 @@ CmdResult find_previous(Session& s, const Json& params) {
   return step(s, -1);
 }
 
-CmdResult copy_format_not_yet(Session&, const Json&) {
+CmdResult painter_missing() {
   return std::unexpected(CmdError::not_available("the format painter is not available yet"));
 }
 
-// The clipboard history needs a place in the session record; until it has
-// one the pane commands say so rather than show an empty history.
-std::optional<std::string> history_missing(const Session&) {
-  return std::string("the clipboard history is not available yet");
+CmdResult painter_cmd(Session& s, const Json& params) {
+  auto* slot = painter_slot(s);
+  if (!slot) return painter_missing();
+  if (*slot) {
+    slot->reset();
+    return Json{{"active", false}};
+  }
+  Painter picked = painter_pick(s);
+  picked.sticky = p::boolean(params, "sticky").value_or(false);
+  *slot = std::move(picked);
+  return Json{{"active", true}};
 }
 
-CmdResult history_not_yet(Session&, const Json&) {
-  return std::unexpected(CmdError::not_available("the clipboard history is not available yet"));
+CmdResult copy_format(Session& s, const Json&) {
+  auto* slot = painter_slot(s);
+  if (!slot) return painter_missing();
+  *slot = painter_pick(s);
+  return sel_result(s);
+}
+
+CmdResult paste_format(Session& s, const Json&) {
+  auto* slot = painter_slot(s);
+  if (!slot) return painter_missing();
+  if (!*slot) return std::unexpected(CmdError::failed("no formatting copied"));
+  Painter picked = **slot;
+  if (auto r = paint(s, picked); !r) return std::unexpected(r.error());
+  if (!picked.sticky) slot->reset();
+  return sel_result(s);
+}
+
+constexpr std::string_view kNoHistory = "the clipboard history is not available yet";
+
+CmdResult no_history() { return std::unexpected(CmdError::not_available(std::string(kNoHistory))); }
+
+std::optional<std::string> has_clips(const Session& s) {
+  const ClipHistory* h = clip_history(s);
+  if (!h) return std::string(kNoHistory);
+  if (h->items.empty()) return std::string("the Clipboard pane is empty");
+  return std::nullopt;
+}
+
+std::optional<std::string> history_kept(const Session& s) {
+  if (!clip_history(s)) return std::string(kNoHistory);
+  return std::nullopt;
+}
+
+CmdResult clipboard_pane(Session& s, const Json& params) {
+  ClipHistory* h = clip_history(s);
+  if (!h) return no_history();
+  s.view.clipboardPane = p::boolean(params, "value").value_or(!s.view.clipboardPane);
+  return Json{{"value", s.view.clipboardPane}, {"count", h->items.size()}};
+}
+
+CmdResult clipboard_items(Session& s, const Json&) {
+  ClipHistory* h = clip_history(s);
+  if (!h) return no_history();
+  return h->describe();
+}
+
+CmdResult delete_clip(Session& s, const Json& params) {
+  ClipHistory* h = clip_history(s);
+  if (!h) return no_history();
+  auto i = clip_index(*h, params);
+  if (!i) return std::unexpected(i.error());
+  h->items.erase(h->items.begin() + static_cast<std::ptrdiff_t>(*i));
+  return h->describe();
+}
+
+CmdResult clear_clips(Session& s, const Json&) {
+  ClipHistory* h = clip_history(s);
+  if (!h) return no_history();
+  h->items.clear();
+  return Json::array();
+}
+
+// Pastes a given fragment through the clipboard, which is then put back.
+CmdResult paste_clip(Session& s, doc::Fragment f) {
+  std::optional<doc::Fragment> held = std::exchange(s.clipboard, std::move(f));
+  CmdResult out = [&]() -> CmdResult {
+    auto frag = paste::paste_fragment(s, Json::object());
+    if (!frag) return std::unexpected(frag.error());
+    if (auto r = paste::insert(s, *frag); !r) return std::unexpected(r.error());
+    return sel_result(s);
+  }();
+  s.clipboard = std::move(held);
+  return out;
+}
+
+CmdResult paste_clip_item(Session& s, const Json& params) {
+  ClipHistory* h = clip_history(s);
+  if (!h) return no_history();
+  auto i = clip_index(*h, params);
+  if (!i) return std::unexpected(i.error());
+  return paste_clip(s, h->items[*i].fragment);
+}
+
+CmdResult paste_all_clips(Session& s, const Json&) {
+  ClipHistory* h = clip_history(s);
+  if (!h) return no_history();
+  CmdResult out = sel_result(s);
+  std::vector<doc::Fragment> all;
+  for (auto it = h->items.rbegin(); it != h->items.rend(); ++it) all.push_back(it->fragment);
+  for (auto& f : all) {
+    out = paste_clip(s, std::move(f));
+    if (!out) return out;
+  }
+  return out;
 }
 
 Json matches_json(const std::vector<Found>& found) {
@@ -245,6 +346,7 @@ CmdResult copy(Session& s, const Json&) {
   if (a == b) return Json{{"text", ""}};
   doc::Fragment f = s.doc.copy_range(a, b);
   s.copy_text = f.to_document().story_text(doc::StoryRef::body(), doc::TextView::Shown);
+  if (ClipHistory* h = clip_history(s)) h->add(f, s.copy_text);
   s.clipboard = std::move(f);
   return copy_result(s);
 }
@@ -457,18 +559,18 @@ std::vector<CommandSpec> specs() {
        always, paste_text, true},
       {"edit.pasteMerge", "Paste: Merge Formatting", "Home › Clipboard › Paste", "", paste_params, always, paste_merge,
        true},
-      {"edit.clipboardPane", "Clipboard Pane", "Home › Clipboard", "", R"({"value"?: bool})", history_missing,
-       history_not_yet, false},
-      {"edit.clipboardItems", "Clipboard Items", "Home › Clipboard › Clipboard Pane", "", none, history_missing,
-       history_not_yet, false},
+      {"edit.clipboardPane", "Clipboard Pane", "Home › Clipboard", "", R"({"value"?: bool})", history_kept,
+       clipboard_pane, false},
+      {"edit.clipboardItems", "Clipboard Items", "Home › Clipboard › Clipboard Pane", "", none, history_kept,
+       clipboard_items, false},
       {"edit.pasteClipboardItem", "Paste Clipboard Item", "Home › Clipboard › Clipboard Pane", "",
-       R"({"index": n (0 = newest)})", history_missing, history_not_yet, true},
-      {"edit.pasteAllClipboard", "Paste All", "Home › Clipboard › Clipboard Pane", "", none, history_missing,
-       history_not_yet, true},
+       R"({"index": n (0 = newest)})", has_clips, paste_clip_item, true},
+      {"edit.pasteAllClipboard", "Paste All", "Home › Clipboard › Clipboard Pane", "", none, has_clips, paste_all_clips,
+       true},
       {"edit.deleteClipboardItem", "Delete Clipboard Item", "Home › Clipboard › Clipboard Pane", "",
-       R"({"index": n (0 = newest)})", history_missing, history_not_yet, false},
-      {"edit.clearClipboard", "Clear All", "Home › Clipboard › Clipboard Pane", "", none, history_missing,
-       history_not_yet, false},
+       R"({"index": n (0 = newest)})", has_clips, delete_clip, false},
+      {"edit.clearClipboard", "Clear All", "Home › Clipboard › Clipboard Pane", "", none, history_kept, clear_clips,
+       false},
       {"edit.find", "Find", "Home › Editing", "Mod+F", find_params, always, find, false},
       {"edit.advancedFind", "Advanced Find", "Home › Editing › Find", "",
        R"({"text"?: string, …options of edit.find, "in"?: "main|selection", "highlight"?: bool})", always,
@@ -488,12 +590,10 @@ std::vector<CommandSpec> specs() {
        R"({"page"?: n, "pageBy"?: int (pages forward, negative back, from the caret's page), "bookmark"?: string (selects its text), "paragraph"?: n}; none opens Find and Replace on its Go To tab)",
        always, goto_, false},
       {"edit.goBack", "Go Back", "Navigation", "Shift+F5 / Mod+Alt+Z", none, always, go_back, false},
-      {"edit.formatPainter", "Format Painter", "Home › Clipboard", "", R"({"sticky"?: bool})", always,
-       copy_format_not_yet, false},
-      {"edit.copyFormat", "Copy Formatting", "Home › Clipboard", "Mod+Shift+C", none, always, copy_format_not_yet,
+      {"edit.formatPainter", "Format Painter", "Home › Clipboard", "", R"({"sticky"?: bool})", always, painter_cmd,
        false},
-      {"edit.pasteFormat", "Paste Formatting", "Home › Clipboard", "Mod+Shift+V", none, always, copy_format_not_yet,
-       true},
+      {"edit.copyFormat", "Copy Formatting", "Home › Clipboard", "Mod+Shift+C", none, always, copy_format, false},
+      {"edit.pasteFormat", "Paste Formatting", "Home › Clipboard", "Mod+Shift+V", none, always, paste_format, true},
   };
 }
 

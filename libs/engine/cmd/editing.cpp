@@ -35,6 +35,63 @@ bool has_letter(std::string_view text) {
 
 CmdError err(const doc::DocError& e) { return CmdError(e); }
 
+// The languages typing tells apart by script.
+enum class Script : uint8_t { English, Arabic, Persian, Other };
+
+// The proofing language of a tag's primary subtag; no tag reads as English.
+Script lang_of_tag(const std::optional<std::string>& tag) {
+  if (!tag) return Script::English;
+  std::string primary = tag->substr(0, tag->find_first_of("-_"));
+  for (char& c : primary) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (primary == "en" || primary == "eng") return Script::English;
+  if (primary == "ar" || primary == "ara") return Script::Arabic;
+  if (primary == "fa" || primary == "fas" || primary == "per") return Script::Persian;
+  return Script::Other;
+}
+
+bool is_arabic_script(char32_t c) {
+  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// Letters only Persian writes among the Arabic-script letters typed here.
+bool is_persian_letter(char32_t c) {
+  return c == 0x067E || c == 0x0686 || c == 0x0698 || c == 0x06AF || c == 0x06A9 || c == 0x06CC;
+}
+
+struct Span {
+  size_t a, b;
+  Script lang;
+  bool letters;
+};
+
+// The text cut where the script of its letters changes; other characters
+// stay in the span they follow.
+std::vector<Span> script_spans(std::string_view text, Script seed) {
+  std::vector<Span> out;
+  Span cur{0, 0, seed, false};
+  for (size_t i = 0; i < text.size();) {
+    auto d = base::utf8::decode(text, i);
+    size_t len = d ? d->len : 1;
+    if (d && is_letter(d->cp)) {
+      Script l =
+          is_arabic_script(d->cp) ? (is_persian_letter(d->cp) ? Script::Persian : Script::Arabic) : Script::English;
+      // An Arabic-script letter continues a Persian span.
+      if (l == Script::Arabic && cur.lang == Script::Persian) l = Script::Persian;
+      if (l != cur.lang && cur.b > cur.a) {
+        out.push_back(cur);
+        cur = Span{i, i, l, false};
+      }
+      cur.lang = l;
+      cur.letters = true;
+    }
+    i += len;
+    cur.b = i;
+  }
+  if (cur.b > cur.a) out.push_back(cur);
+  return out;
+}
+
 bool revision_by(const Session& s, const std::optional<uint32_t>& rev) {
   return rev && *rev < s.doc.revisions.size() && s.doc.revisions[*rev].author == s.author;
 }
@@ -344,6 +401,39 @@ std::vector<doc::Path> selected_paths(const Session& s) {
 
 // ---- Inserting ----
 
+namespace {
+
+// Inserts one piece, tagging the language of its letters when detection is on.
+std::expected<Pos, CmdError> insert_tagged(Session& s, const Pos& caret, std::string_view text, doc::CharProps& fmt) {
+  const doc::Paragraph* para = s.doc.para(caret.story, caret.path);
+  auto resolved = s.doc.styles.resolve_char_in(para ? para->props.style : std::nullopt, nullptr, fmt);
+  Script current = lang_of_tag(resolved.lang);
+  bool detect =
+      s.prefs.detectLanguage && !resolved.noProof && (current == Script::English || current == Script::Arabic);
+  if (!detect) {
+    auto at = s.doc.insert_text(caret, text, fmt);
+    if (!at) return std::unexpected(err(at.error()));
+    return *at;
+  }
+  const std::optional<std::string> own = fmt.lang;
+  Pos at = caret;
+  for (const Span& sp : script_spans(text, current)) {
+    if (sp.letters) {
+      if (sp.lang == current)
+        fmt.lang = own;
+      else
+        fmt.lang = sp.lang == Script::Arabic ? "ar-SA" : sp.lang == Script::Persian ? "fa-IR" : "en-US";
+    }
+    auto next = s.doc.insert_text(at, text.substr(sp.a, sp.b - sp.a), fmt);
+    if (!next) return std::unexpected(err(next.error()));
+    at = *next;
+  }
+  if (s.typing) s.typing->lang = fmt.lang;
+  return at;
+}
+
+}  // namespace
+
 std::expected<void, CmdError> insert_text(Session& s, std::string_view text, bool list_exit) {
   doc::CharProps fmt = s.typing_props();
   if (s.sel.is_collapsed()) s.sel = Selection::caret(s.doc.past_field_ends(s.sel.focus));
@@ -385,8 +475,8 @@ std::expected<void, CmdError> insert_text(Session& s, std::string_view text, boo
       std::string copy(piece);
       for (char& c : copy)
         if (c == '\x0B') c = '\n';
-      auto at = s.doc.insert_text(caret, copy, fmt);
-      if (!at) return std::unexpected(err(at.error()));
+      auto at = insert_tagged(s, caret, copy, fmt);
+      if (!at) return std::unexpected(at.error());
       caret = *at;
     }
     if (cut == std::string_view::npos) break;

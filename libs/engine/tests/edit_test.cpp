@@ -186,3 +186,112 @@ TEST_F(Edit, GotoParagraphAndBookmark) {
 
 }  // namespace
 }  // namespace folimo::engine
+
+#include "engine/cmd/painter.h"
+
+namespace folimo::engine {
+namespace {
+
+TEST_F(Edit, PainterFromDeletedTextCopiesNoRevisionMarks) {
+  s.doc.settings.trackChanges = true;
+  s.author = "Other";
+  select(Pos::body(0, 0), Pos::body(0, 3));
+  // Make the source bold by hand and delete it under tracking.
+  ASSERT_TRUE(s.doc.format_range(Pos::body(0, 0), Pos::body(0, 3), [](doc::CharProps& c) { c.bold = true; }));
+  ASSERT_TRUE(run("text.delete"));
+  ASSERT_TRUE(s.doc.para(doc::StoryRef::body(), doc::Path{{0}})->props_at(1).del);
+  s.sel = Selection::caret(Pos::body(0, 1));
+  cmd::edit::Painter picked = cmd::edit::painter_pick(s);
+  EXPECT_EQ(picked.chr.bold, true);
+  EXPECT_FALSE(picked.chr.del);
+  EXPECT_FALSE(picked.chr.ins);
+  select(Pos::body(1, 0), Pos::body(1, 5));
+  ASSERT_TRUE(cmd::edit::paint(s, picked));
+  const auto& target = s.doc.para(doc::StoryRef::body(), doc::Path{{1}})->props_at(2);
+  EXPECT_EQ(target.bold, true);
+  EXPECT_FALSE(target.del);
+}
+
+TEST_F(Edit, PainterRangeAndCaret) {
+  ASSERT_TRUE(s.doc.format_range(Pos::body(0, 0), Pos::body(0, 3), [](doc::CharProps& c) {
+    c.italic = true;
+    c.link = "https://example.org";
+  }));
+  s.doc.para_mut(doc::StoryRef::body(), doc::Path{{0}}).value()->props.indentLeft = 10.0f;
+  s.sel = Selection::caret(Pos::body(0, 1));
+  cmd::edit::Painter picked = cmd::edit::painter_pick(s);
+  // Mid-paragraph range: characters only, and the target keeps its own link state.
+  select(Pos::body(1, 2), Pos::body(1, 5));
+  ASSERT_TRUE(cmd::edit::paint(s, picked));
+  const auto* p1 = s.doc.para(doc::StoryRef::body(), doc::Path{{1}});
+  EXPECT_EQ(p1->props_at(3).italic, true);
+  EXPECT_FALSE(p1->props_at(3).link);
+  EXPECT_FALSE(p1->props.indentLeft);
+  // A caret paints the word around it, link included, and the paragraph.
+  s.sel = Selection::caret(Pos::body(1, 7));
+  ASSERT_TRUE(cmd::edit::paint(s, picked));
+  p1 = s.doc.para(doc::StoryRef::body(), doc::Path{{1}});
+  EXPECT_EQ(p1->props_at(8).link, "https://example.org");
+  EXPECT_EQ(p1->props.indentLeft, 10.0f);
+}
+
+}  // namespace
+}  // namespace folimo::engine
+
+#include "engine/cmd/clip_history.h"
+
+namespace folimo::engine {
+namespace {
+
+using cmd::edit::ClipHistory;
+
+doc::Fragment frag(std::string_view text) { return doc::Fragment::from_text(text); }
+
+TEST(ClipHistoryTest, EntriesAndLimits) {
+  ClipHistory h;
+  h.add(frag("A"), "A");
+  h.add(frag("A"), "A");
+  EXPECT_EQ(h.items.size(), 1u);
+  h.add(frag("B"), "B");
+  h.add(frag("A"), "A");
+  ASSERT_EQ(h.items.size(), 3u);
+  EXPECT_EQ(h.items[0].text, "A");
+  EXPECT_EQ(h.items[1].text, "B");
+  for (int i = 0; i < 30; ++i) h.add(frag(std::to_string(i)), std::to_string(i));
+  EXPECT_EQ(h.items.size(), cmd::edit::kClipItems);
+  EXPECT_EQ(h.items[0].text, "29");
+  // Too large for one entry: not recorded.
+  std::string big(2'100'000, 'x');
+  h.add(frag(big), big);
+  EXPECT_EQ(h.items[0].text, "29");
+  // The total limit drops old entries, but never the last one.
+  ClipHistory t;
+  std::string mid(2'000'000, 'y');
+  for (int i = 0; i < 8; ++i) t.add(frag(mid + char('a' + i)), mid + char('a' + i));
+  uint64_t total = 0;
+  for (const auto& it : t.items) total += it.size;
+  EXPECT_LE(total, cmd::edit::kClipTotalLimit);
+  EXPECT_EQ(t.items.size(), 6u);
+}
+
+TEST(ClipHistoryTest, PreviewDescribeAndIndex) {
+  cmd::edit::ClipItem item{frag("x"), "  one \t two\n\nthree  ", 0};
+  EXPECT_EQ(item.preview(), "one two three");
+  item.text = std::string(200, 'w');
+  EXPECT_EQ(item.preview(), std::string(120, 'w') + "\u2026");
+  ClipHistory h;
+  h.add(frag("\u0643\u062A\u0627\u0628"), "\u0643\u062A\u0627\u0628");
+  Json d = h.describe();
+  EXPECT_EQ(d[0]["chars"], 4);
+  EXPECT_EQ(d[0]["objects"], 0);
+  h.add(frag("b"), "b");
+  h.add(frag("c"), "c");
+  EXPECT_EQ(*cmd::edit::clip_index(h, Json{{"index", 1.7}}), 1u);
+  EXPECT_EQ(cmd::edit::clip_index(h, Json{{"index", -1}}).error().message(),
+            "bad parameters: `index` (number, 0 = newest) is required");
+  EXPECT_EQ(cmd::edit::clip_index(h, Json{{"index", 5}}).error().message(),
+            "bad parameters: no clipboard item 5 (there are 3)");
+}
+
+}  // namespace
+}  // namespace folimo::engine

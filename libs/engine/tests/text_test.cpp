@@ -457,3 +457,34 @@ TEST_F(Auto, TableRulers) {
 
 }  // namespace
 }  // namespace folimo::engine
+
+namespace folimo::engine {
+namespace {
+
+TEST_F(Text, LanguageDetectionTagsTypedScripts) {
+  s.doc = doc::Document::from_text("hello ");
+  caret(0, 6);
+  type("\u0643\u062A\u0627\u0628");
+  EXPECT_EQ(para(0).props_at(8).lang, "ar-SA");
+  type(" ");
+  EXPECT_EQ(para(0).props_at(15).lang, "ar-SA");
+  type("ok");
+  EXPECT_EQ(para(0).props_at(17).lang, "en-US");
+  // Latin text in an untouched English paragraph gets no tag.
+  s.doc = doc::Document::from_text("x");
+  caret(0, 1);
+  type("word");
+  EXPECT_FALSE(para(0).props_at(3).lang);
+  // Detection off, or text that is not proofed: no tags.
+  s.prefs.detectLanguage = false;
+  type("\u0643");
+  EXPECT_FALSE(para(0).props_at(6).lang);
+  s.prefs.detectLanguage = true;
+  s.typing = doc::CharProps{};
+  s.typing->noProof = true;
+  type("\u0643");
+  EXPECT_FALSE(para(0).props_at(8).lang);
+}
+
+}  // namespace
+}  // namespace folimo::engine
