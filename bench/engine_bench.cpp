@@ -39,7 +39,7 @@ std::string lines(size_t n, std::string_view line) {
 
 // The road's own cost: a registered command whose handler does nothing.
 void BM_NoopCommandThroughRoad(benchmark::State& state) {
-  Session s(doc::Document::from_text(lines(1000, "Some text in a paragraph.")));
+  Session s(doc::Document::from_text(lines(static_cast<size_t>(state.range(1)), "Some text in a paragraph.")));
   auto recs = s.registry->records();
   recs.push_back({"bench.noop", "No-op", "", "", "{}", engine::always, noop, false});
   recs.push_back({"bench.change", "Change Nothing", "", "", "{}", engine::always, noop, true});
@@ -106,8 +106,8 @@ void BM_ColumnBlock10000Lines(benchmark::State& state) {
     s.sel = base.sel;
     s.column_block = base.column_block;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(engine::cmd::column::copy(s, rows));
-    benchmark::DoNotOptimize(engine::cmd::column::delete_rows(s, rows));
+    if (state.range(0) & 1) benchmark::DoNotOptimize(engine::cmd::column::copy(s, rows));
+    if (state.range(0) & 2) benchmark::DoNotOptimize(engine::cmd::column::delete_rows(s, rows));
   }
   state.counters["rows"] = static_cast<double>(rows.size());
 }
@@ -132,10 +132,15 @@ void BM_IsModified10000Paragraphs(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_NoopCommandThroughRoad)->Arg(0)->Arg(1)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NoopCommandThroughRoad)
+    ->Args({0, 1000})
+    ->Args({1, 1})
+    ->Args({1, 1000})
+    ->Iterations(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaretDown300Pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAllLooseArabic1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WildcardSearch1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ColumnBlock10000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnBlock10000Lines)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColumnBlockBuild10000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsModified10000Paragraphs)->Unit(benchmark::kMicrosecond);

@@ -45,7 +45,10 @@ bool never_recorded(std::string_view name) {
 
 // What a failed document-changing command puts back.
 struct Rollback {
-  doc::Document doc;
+  // The document before the command: the new undo step's copy when the
+  // command pushed one, else a copy of its own.
+  UndoRef step;
+  std::optional<doc::Document> doc;
   Selection sel;
   std::deque<UndoRef> undo, redo;
   uint64_t undo_dropped;
@@ -109,13 +112,17 @@ CmdResult Session::run(std::string_view name, const Json& params) {
     repeat = StoredCommand{std::string(name), strip_secrets(params)};
 
   std::optional<Rollback> snap;
-  if (spec->changes) snap = Rollback{doc, sel, undo_stack, redo_stack, undo_dropped, typing_run, column_block};
-
   if (spec->changes) {
+    snap = Rollback{nullptr, std::nullopt, sel, undo_stack, redo_stack, undo_dropped, typing_run, column_block};
     bool typing_cmd = name == "text.insert" || name == "equation.type";
     std::string_view label = typing_cmd ? std::string_view("Typing") : spec->title;
     if (!typing_cmd) typing_run = false;
+    const Undo* newest = undo_stack.empty() ? nullptr : undo_stack.back().get();
     if (!(merge && !undo_stack.empty())) checkpoint(label);
+    if (!undo_stack.empty() && undo_stack.back().get() != newest)
+      snap->step = undo_stack.back();
+    else
+      snap->doc = doc;
   } else if (name.starts_with("caret.")) {
     typing_run = false;
   }
@@ -131,12 +138,16 @@ CmdResult Session::run(std::string_view name, const Json& params) {
     }
   }();
 
-  if (result && ranges_only && snap && !protect::outside_unchanged(snap->doc, doc, author))
+  if (result && ranges_only && snap &&
+      !protect::outside_unchanged(snap->step ? snap->step->doc : *snap->doc, doc, author))
     result = std::unexpected(CmdError::not_available(
         fmt::format("{}: only the editable regions of this protected document can change", name)));
 
   auto put_back = [&] {
-    doc = std::move(snap->doc);
+    if (snap->step)
+      doc = snap->step->doc;
+    else
+      doc = std::move(*snap->doc);
     sel = snap->sel;
     undo_stack = std::move(snap->undo);
     redo_stack = std::move(snap->redo);

@@ -60,6 +60,21 @@ CmdResult per_row(Session& s, const Json& params, Handler handler) {
   return result(s);
 }
 
+// Deletes a stretch of one paragraph. Without anchored objects in it this
+// is the paragraph's own delete; the document's delete also keeps control
+// marks paired outside the stretch, at the cost of a walk of the story.
+std::expected<void, doc::DocError> delete_in_paragraph(doc::Document& d, const Pos& lo, const Pos& hi) {
+  const doc::Paragraph* para = d.para(lo.story, lo.path);
+  if (para && hi.off <= para->text.size() &&
+      std::string_view(para->text).substr(lo.off, hi.off - lo.off).find("\uFFFC") == std::string_view::npos) {
+    auto p = d.para_mut(lo.story, lo.path);
+    if (!p) return std::unexpected(p.error());
+    return (*p)->delete_(size_t(lo.off), size_t(hi.off));
+  }
+  if (auto r = d.delete_range(lo, hi); !r) return std::unexpected(r.error());
+  return {};
+}
+
 }  // namespace
 
 void make(Session& s, const Pos& anchor, const Pos& focus, float x_anchor, float x_focus) {
@@ -135,7 +150,7 @@ std::expected<void, CmdError> delete_rows(Session& s, const Rows& rows) {
     auto [lo, hi] = doc::edit::order(a, b);
     if (s.doc.settings.trackChanges) {
       if (auto r = track_delete(s, lo, hi); !r) return r;
-    } else if (auto r = s.doc.delete_range(lo, hi); !r) {
+    } else if (auto r = delete_in_paragraph(s.doc, lo, hi); !r) {
       return std::unexpected(CmdError(r.error()));
     }
   }

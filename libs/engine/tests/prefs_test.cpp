@@ -172,3 +172,22 @@ TEST(TypingProps, LinksAndNoteReferences) {
 
 }  // namespace
 }  // namespace folimo::engine
+
+namespace folimo::engine {
+namespace {
+
+TEST(PrefsSafety, DictionariesFolderMustBeAnExistingFolder) {
+  Prefs p;
+  EXPECT_TRUE(set_dictionaries_folder(p, std::string(FOLIMO_TEST_DATA).substr(0, 1)));  // "/"
+  EXPECT_EQ(p.dictionariesFolder, "/");
+  for (const char* bad : {"", "relative/dir", "/no/such/folder", "/bin/sh"}) {
+    auto r = set_dictionaries_folder(p, std::string(bad));
+    EXPECT_FALSE(r) << bad;
+  }
+  EXPECT_EQ(p.dictionariesFolder, "/");
+  EXPECT_TRUE(set_dictionaries_folder(p, std::nullopt));
+  EXPECT_FALSE(p.dictionariesFolder);
+}
+
+}  // namespace
+}  // namespace folimo::engine
