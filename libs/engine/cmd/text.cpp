@@ -289,7 +289,8 @@ CmdResult backspace(Session& s, const Json&) {
     return join_untracked(s, from, caret);
   }
   if (s.doc.table(caret.story, prev)) {
-    if (para->text.empty() && has_next_para(s, caret.story, caret.path)) {
+    const doc::Blocks* box = s.doc.container(caret.story, caret.path);
+    if (para->text.empty() && box && caret.path.ix.back() + 1 < box->size()) {
       auto r = s.doc.remove_block(caret.story, caret.path);
       if (!r) return std::unexpected(CmdError(r.error()));
     }

@@ -488,3 +488,56 @@ TEST_F(Text, LanguageDetectionTagsTypedScripts) {
 
 }  // namespace
 }  // namespace folimo::engine
+
+namespace folimo::engine {
+namespace {
+
+// "above", a 2 x 2 table of "a".."d", then the given paragraphs.
+doc::Document with_table(std::string_view after) {
+  doc::Document d = doc::Document::from_text(std::string("above\n") + std::string(after));
+  doc::Table t = doc::Table::make(2, 2, 200);
+  const char* texts[] = {"a", "b", "c", "d"};
+  size_t k = 0;
+  for (auto& r : t.rows)
+    for (auto& c : r.cells) c.blocks[0] = doc::BlockRef(doc::Block{doc::Paragraph::with_text(texts[k++], {})});
+  d.body.insert(d.body.begin() + 1, doc::BlockRef(doc::Block{std::move(t)}));
+  return d;
+}
+
+Pos cell(uint32_t row, uint32_t col, uint64_t off) {
+  return Pos{doc::StoryRef::body(), doc::Path{{1, row, col, 0}}, off};
+}
+
+TEST_F(Text, TabMovesThroughCellsAndAppendsRows) {
+  s.doc = with_table("");
+  s.sel = Selection::caret(cell(0, 0, 0));
+  key("text.tab");
+  EXPECT_EQ(s.sel, (Selection{cell(0, 1, 0), cell(0, 1, 1)}));
+  s.sel = Selection::caret(cell(1, 1, 1));
+  key("text.tab");
+  EXPECT_EQ(s.doc.table(doc::StoryRef::body(), doc::Path{{1}})->rows.size(), 3u);
+  EXPECT_EQ(s.sel.anchor, cell(2, 0, 0));
+  key("text.backTab");
+  EXPECT_EQ(s.sel, Selection::caret(cell(1, 1, 0)));
+  s.sel = Selection::caret(cell(0, 0, 0));
+  key("text.backTab");
+  EXPECT_EQ(s.sel, Selection::caret(cell(0, 0, 0)));
+}
+
+TEST_F(Text, BackspaceAfterTable) {
+  // An empty paragraph between the table and more text goes.
+  s.doc = with_table("\nmore");
+  caret(2, 0);
+  key("text.backspace");
+  EXPECT_EQ(s.sel, Selection::caret(cell(1, 1, 1)));
+  EXPECT_EQ(s.doc.body.size(), 3u);
+  // The story's last paragraph stays; only the caret moves.
+  s.doc = with_table("");
+  caret(2, 0);
+  key("text.backspace");
+  EXPECT_EQ(s.sel, Selection::caret(cell(1, 1, 1)));
+  EXPECT_EQ(s.doc.body.size(), 3u);
+}
+
+}  // namespace
+}  // namespace folimo::engine
