@@ -96,6 +96,15 @@ CmdResult deleted_then_restored(Session& s) {
   return sel_result(s);
 }
 
+// Backspace and Delete end typing's run; a range selection is simply deleted.
+std::optional<CmdResult> delete_key_start(Session& s) {
+  s.goal_x.reset();
+  s.typing.reset();
+  if (s.sel.is_collapsed()) return std::nullopt;
+  if (auto r = delete_selection(s); !r) return CmdResult(std::unexpected(r.error()));
+  return deleted_then_restored(s);
+}
+
 CmdResult delete_between(Session& s, const Pos& a, const Pos& b) {
   s.sel = Selection{a, b};
   auto r = delete_selection(s);
@@ -245,12 +254,7 @@ CmdResult new_paragraph(Session& s, const Json&) {
 }
 
 CmdResult backspace(Session& s, const Json&) {
-  s.goal_x.reset();
-  s.typing.reset();
-  if (!s.sel.is_collapsed()) {
-    if (auto r = delete_selection(s); !r) return std::unexpected(r.error());
-    return deleted_then_restored(s);
-  }
+  if (auto done = delete_key_start(s)) return *done;
   const Pos caret = s.sel.focus;
   const doc::Paragraph* para = s.doc.para(caret.story, caret.path);
   if (!para) return sel_result(s);
@@ -303,12 +307,7 @@ CmdResult backspace(Session& s, const Json&) {
 }
 
 CmdResult delete_(Session& s, const Json&) {
-  s.goal_x.reset();
-  s.typing.reset();
-  if (!s.sel.is_collapsed()) {
-    if (auto r = delete_selection(s); !r) return std::unexpected(r.error());
-    return deleted_then_restored(s);
-  }
+  if (auto done = delete_key_start(s)) return *done;
   const Pos caret = s.sel.focus;
   const doc::Paragraph* para = s.doc.para(caret.story, caret.path);
   if (!para) return sel_result(s);
