@@ -497,8 +497,10 @@ CmdResult replace_all(Session& s, const Json& params) {
   read_opts(s, params);
   auto found = search(s, s.sel.focus.story, true);
   if (!found) return std::unexpected(found.error());
-  for (const Found& m : *found)
-    if (auto ok = controls::check_deletions(s, m.start, m.end); !ok) return std::unexpected(ok.error());
+  std::vector<std::pair<Pos, Pos>> ranges;
+  ranges.reserve(found->size());
+  for (const Found& m : *found) ranges.emplace_back(m.start, m.end);
+  if (auto ok = controls::check_all_deletions(s, s.sel.focus.story, ranges); !ok) return std::unexpected(ok.error());
   for (auto it = found->rbegin(); it != found->rend(); ++it) {
     const std::string with = it->replacement.value_or("");
     if (s.doc.settings.trackChanges) {
@@ -509,6 +511,18 @@ CmdResult replace_all(Session& s, const Json& params) {
     doc::CharProps props;
     if (const doc::Paragraph* para = s.doc.para(it->start.story, it->start.path))
       props = it->start.off >= para->text.size() ? para->mark : para->props_at(it->start.off + 1);
+    // Within one paragraph and without paragraph marks the paragraph is edited
+    // in place, which spares a walk of the story for every match.
+    if (it->start.path == it->end.path && with.find('\r') == std::string::npos &&
+        with.find("\xE2\x80\xA9") == std::string::npos) {
+      auto pm = s.doc.para_mut(it->start.story, it->start.path);
+      if (!pm) return std::unexpected(CmdError(pm.error()));
+      if (auto r = (*pm)->delete_(it->start.off, it->end.off); !r) return std::unexpected(CmdError(r.error()));
+      if (!with.empty())
+        if (auto r = (*pm)->insert_text(it->start.off, with, props); !r) return std::unexpected(CmdError(r.error()));
+      (*pm)->restamp();
+      continue;
+    }
     auto at = s.doc.delete_range(it->start, it->end);
     if (!at) return std::unexpected(CmdError(at.error()));
     Pos pos = *at;

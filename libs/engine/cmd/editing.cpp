@@ -173,9 +173,10 @@ namespace {
 bool overlaps(const doc::ControlRange& r, const Pos& a, const Pos& b) { return r.start < b && a < r.end; }
 }  // namespace
 
-std::expected<void, CmdError> check_deletions(const Session& s, const Pos& a, const Pos& b) {
+std::expected<void, CmdError> check_against(const std::vector<doc::ControlRange>& controls, const Pos& a,
+                                            const Pos& b) {
   if (!(a < b)) return {};
-  for (const auto& r : s.doc.control_ranges(a.story)) {
+  for (const auto& r : controls) {
     if (!overlaps(r, a, b)) continue;
     bool covers_marks = a <= r.start || r.end <= b;
     doc::ControlLock lock = r.control.lock;
@@ -184,6 +185,20 @@ std::expected<void, CmdError> check_deletions(const Session& s, const Pos& a, co
     if (covers_marks && (lock == doc::ControlLock::sdtLocked || lock == doc::ControlLock::sdtContentLocked))
       return std::unexpected(CmdError::failed("the content control is locked against deletion"));
   }
+  return {};
+}
+
+std::expected<void, CmdError> check_deletions(const Session& s, const Pos& a, const Pos& b) {
+  if (!(a < b) || !s.doc.story_has_controls(a.story)) return {};
+  return check_against(s.doc.control_ranges(a.story), a, b);
+}
+
+std::expected<void, CmdError> check_all_deletions(const Session& s, doc::StoryRef story,
+                                                  const std::vector<std::pair<Pos, Pos>>& ranges) {
+  if (ranges.empty() || !s.doc.story_has_controls(story)) return {};
+  auto controls = s.doc.control_ranges(story);
+  for (const auto& [a, b] : ranges)
+    if (auto ok = check_against(controls, a, b); !ok) return ok;
   return {};
 }
 

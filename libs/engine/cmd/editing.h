@@ -50,6 +50,9 @@ void leave_list(doc::Paragraph& p);
 namespace controls {
 // Refuses deleting a range that a locked control forbids.
 std::expected<void, CmdError> check_deletions(const Session& s, const doc::Pos& a, const doc::Pos& b);
+// The same for many ranges of one story, reading its controls once.
+std::expected<void, CmdError> check_all_deletions(const Session& s, doc::StoryRef story,
+                                                  const std::vector<std::pair<doc::Pos, doc::Pos>>& ranges);
 // Refuses typing into a control that cannot take text; a placeholder becomes
 // the selection and its formatting is returned.
 std::expected<std::optional<doc::CharProps>, CmdError> prepare_edit(Session& s);
