@@ -2,6 +2,8 @@
 
 #include "engine/cmd/caret.h"
 #include "engine/cmd/column.h"
+#include "engine/cmd/edit.h"
+#include "engine/cmd/text.h"
 #include "engine/cmd/view.h"
 
 namespace folimo::engine::cmd {
@@ -10,10 +12,10 @@ std::span<const FamilySource> families() {
   // The fixed family order of the registry. A family that is built names its
   // `specs` here; the others are filled from the record table.
   static const FamilySource kFamilies[] = {
-      {"text", nullptr},
+      {"text", &text::specs},
       {"caret", &caret::specs},
       {"column", &column::specs},
-      {"edit", nullptr},
+      {"edit", &edit::specs},
       {"paste", nullptr},
       {"format", nullptr},
       {"font", nullptr},
