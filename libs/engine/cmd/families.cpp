@@ -3,6 +3,7 @@
 #include "engine/cmd/caret.h"
 #include "engine/cmd/column.h"
 #include "engine/cmd/edit.h"
+#include "engine/cmd/file.h"
 #include "engine/cmd/text.h"
 #include "engine/cmd/view.h"
 
@@ -42,7 +43,7 @@ std::span<const FamilySource> families() {
       {"nu_language", nullptr},
       {"nu_doc_direction", nullptr},
       {"nu_plain", nullptr},
-      {"file", nullptr},
+      {"file", &file::specs},
       {"options", nullptr},
       {"design", nullptr},
       {"references", nullptr},
