@@ -15,6 +15,8 @@
 
 #include "doc/document.h"
 #include "doc/fragment.h"
+#include "engine/cmd/clip_history.h"
+#include "engine/cmd/painter.h"
 #include "engine/error.h"
 #include "engine/geometry.h"
 #include "engine/prefs.h"
@@ -114,6 +116,9 @@ class Session {
   std::optional<doc::Fragment> clipboard;
   std::string copy_text;
   std::string copy_markup;
+  // The clipboard pane's history and the format painter's pick, kept between commands.
+  cmd::edit::ClipHistory clip_history;
+  std::optional<cmd::edit::Painter> format_painter;
   FindState find;
 
   // ---- Commands ----

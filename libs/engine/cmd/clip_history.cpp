@@ -1,5 +1,7 @@
 #include "engine/cmd/clip_history.h"
 
+#include "engine/session.h"
+
 #include <fmt/format.h>
 #include <unicode/uchar.h>
 
@@ -105,7 +107,7 @@ std::expected<size_t, CmdError> clip_index(const ClipHistory& h, const Json& par
   return static_cast<size_t>(*n);
 }
 
-ClipHistory* clip_history(Session&) { return nullptr; }
-const ClipHistory* clip_history(const Session&) { return nullptr; }
+ClipHistory* clip_history(Session& s) { return &s.clip_history; }
+const ClipHistory* clip_history(const Session& s) { return &s.clip_history; }
 
 }  // namespace folimo::engine::cmd::edit

@@ -42,8 +42,7 @@ uint64_t clip_estimate(const doc::Fragment& f, std::string_view text);
 // The "index" parameter checked against the history.
 std::expected<size_t, CmdError> clip_index(const ClipHistory& h, const Json& params);
 
-// The session's history. The session record does not carry one yet: none
-// until it does, and the pane commands say so.
+// The session's history.
 ClipHistory* clip_history(Session& s);
 const ClipHistory* clip_history(const Session& s);
 

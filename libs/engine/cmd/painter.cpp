@@ -63,6 +63,6 @@ std::expected<void, CmdError> paint(Session& s, const Painter& picked) {
   return replace_para(caret, caret);
 }
 
-std::optional<Painter>* painter_slot(Session&) { return nullptr; }
+std::optional<Painter>* painter_slot(Session& s) { return &s.format_painter; }
 
 }  // namespace folimo::engine::cmd::edit

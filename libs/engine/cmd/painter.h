@@ -24,8 +24,7 @@ Painter painter_pick(const Session& s);
 // Lays the picked formatting on the selection, or on the word at the caret.
 std::expected<void, CmdError> paint(Session& s, const Painter& picked);
 
-// The session's painter slot. The session record does not carry it yet, so
-// there is nowhere to keep a pick between commands: none until it does.
+// The session's painter slot, which keeps a pick between commands.
 std::optional<Painter>* painter_slot(Session& s);
 
 }  // namespace folimo::engine::cmd::edit

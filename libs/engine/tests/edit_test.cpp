@@ -212,6 +212,24 @@ TEST_F(Edit, PainterFromDeletedTextCopiesNoRevisionMarks) {
   EXPECT_FALSE(target.del);
 }
 
+// The session keeps the painter's pick and the clipboard history between commands.
+TEST_F(Edit, PainterAndClipboardPaneThroughTheRoad) {
+  ASSERT_TRUE(s.doc.format_range(Pos::body(0, 0), Pos::body(0, 3), [](doc::CharProps& c) { c.bold = true; }));
+  s.sel = Selection::caret(Pos::body(0, 1));
+  ASSERT_TRUE(run("edit.copyFormat"));
+  select(Pos::body(1, 0), Pos::body(1, 3));
+  ASSERT_TRUE(run("edit.pasteFormat"));
+  EXPECT_EQ(s.doc.para(doc::StoryRef::body(), doc::Path{{1}})->props_at(1).bold, true);
+  // A one-shot pick is spent.
+  EXPECT_FALSE(run("edit.pasteFormat"));
+
+  select(Pos::body(0, 0), Pos::body(0, 3));
+  ASSERT_TRUE(run("edit.copy"));
+  auto items = run("edit.clipboardItems");
+  ASSERT_TRUE(items) << items.error().message();
+  EXPECT_EQ(s.clip_history.items.size(), 1u);
+}
+
 TEST_F(Edit, PainterRangeAndCaret) {
   ASSERT_TRUE(s.doc.format_range(Pos::body(0, 0), Pos::body(0, 3), [](doc::CharProps& c) {
     c.italic = true;
