@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/channel.h"
 #include "engine/session.h"
 #include "toolkit/event.h"
 #include "ui/dialog.h"
@@ -98,6 +100,12 @@ class WordApp {
   // secondary click, and queued synthetic events join the frame.
   void raw_input_hook(toolkit::RawInput& raw);
 
+  // ---- Preferences ---------------------------------------------------------------
+  // Hands a stored interface state to the parts that own its members (once, at start).
+  void apply_prefs(UiState state);
+  // A complete interface state gathered back from its owners, for saving and inspection.
+  UiState prefs() const;
+
   // ---- Saving and closing ----------------------------------------------------
   // Settles the held-back command of the Save Changes prompt.
   CommandResult answer_save_changes(SaveChoice choice);
@@ -148,6 +156,10 @@ class WordApp {
   std::string backstage_pane;
   // Requests the next frame carries out.
   bool canvas_focus_request = false;
+  bool window_focus_request = false;
+  std::optional<toolkit::Vec2> window_size_request;
+  // Automation asked to quit and the documents agree.
+  bool quit_confirmed = false;
   bool context_menu_request = false;
   std::optional<std::string> pending_link;
   // The system theme the window reported, when it reports one.
@@ -166,6 +178,25 @@ class WordApp {
   Tri desktop_dark = Tri::unknown;
   Tri system_animations = Tri::unknown;
   std::optional<double> pending_interface_size;
+
+  // Preferences whose owners (revision history, key map and ribbon
+  // customisation, ink, the user dictionary, the author identity) are not in
+  // this build keep their live value here.
+  SaveSettings history;
+  KeyMap key_map;
+  RibbonLayout ribbon_layout;
+  nlohmann::json ink_pens = nlohmann::json::array();
+  std::vector<std::string> user_dictionary;
+  std::optional<AuthorIdentity> author_identity;
+
+  // An automatic save being written on its worker, and what it saved.
+  struct AutoSaveRun {
+    base::Channel<std::expected<void, std::string>>::Receiver done;
+    uint64_t doc_generation = 0;
+    uint64_t edit_count = 0;
+    std::jthread worker;
+  };
+  std::optional<AutoSaveRun> autosave_run;
 
  private:
   std::optional<CommandResult> ui_command(std::string_view id, const nlohmann::json& params);

@@ -118,7 +118,7 @@ bool is_deletion(std::string_view id) {
 std::optional<std::string> resolve_in(WordApp& app, std::string_view shortcut) {
   const auto& reg = app.session().registry;
   if (!reg) return std::nullopt;
-  return resolve(app.ui_state.keyboard, *reg, shortcut);
+  return resolve(app.key_map, *reg, shortcut);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(Keys, DeletionKeepsTheTypingMarker) {
 }
 
 TEST_F(Keys, CommandAltRCollapsesTheRibbon) {
-  app.ui_state.keyboard.assigned["Alt+R"] = "insert.link";
+  app.key_map.assigned["Alt+R"] = "insert.link";
   Modifiers m;
   m.alt = true;
   m.mac_cmd = true;
@@ -284,7 +284,7 @@ TEST_F(Keys, PageKeys) {
 
   // A shortcut with Alt swallows the character the system also sends.
   calls().clear();
-  app.ui_state.keyboard.assigned["Alt+K"] = "edit.copy";
+  app.key_map.assigned["Alt+K"] = "edit.copy";
   keys::canvas_events(app, {press(Key::K, mods(false, true)), ev::Text{"˚"}, ev::Text{"k"}}, Modifiers{}, {}, nullptr);
   EXPECT_EQ(ids(), (std::vector<std::string>{"edit.copy", "text.insert"}));
   EXPECT_EQ(calls()[1].second, (Json{{"text", "k"}}));
