@@ -161,7 +161,10 @@ class WordApp {
   // Automation asked to quit and the documents agree.
   bool quit_confirmed = false;
   bool context_menu_request = false;
+  // The link the next frame opens in the desktop's browser; only web and
+  // mail links are taken.
   std::optional<std::string> pending_link;
+  bool open_link(std::string_view url);
   // The system theme the window reported, when it reports one.
   std::optional<bool> system_dark;
 

@@ -9,6 +9,7 @@
 #include "ui/app.h"
 #include "ui/i18n/i18n.h"
 #include "ui/i18n/lang.h"
+#include "ui/links.h"
 
 namespace folimo::ui {
 
@@ -163,6 +164,12 @@ std::expected<void, std::string> WordApp::preserve_for_later() {
   return Fail(std::string(i18n::t(kRecoveryUnavailable)));
 }
 
+bool WordApp::open_link(std::string_view url) {
+  if (!links::may_open(url)) return false;
+  pending_link = std::string(url);
+  return true;
+}
+
 std::optional<CommandResult> WordApp::ui_command(std::string_view id, const Json& p) {
   UiState& s = ui_state;
   auto toggle_setting = [&](bool& setting, const char* key) -> CommandResult {
@@ -297,7 +304,7 @@ std::optional<CommandResult> WordApp::ui_command(std::string_view id, const Json
   }
   if (id == "ui.makeDefaultApp") return Fail(std::string(kDefaultAppRefusal));
   if (id == "ui.discord") {
-    pending_link = std::string(kProductPage);
+    open_link(kProductPage);
     return Json::object();
   }
   for (std::string_view d : kDelegated)

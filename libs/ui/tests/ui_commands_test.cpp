@@ -5,6 +5,7 @@
 #include "doc/document.h"
 #include "ui/app.h"
 #include "ui/i18n/lang.h"
+#include "ui/links.h"
 
 using namespace folimo;
 using namespace folimo::ui;
@@ -138,4 +139,17 @@ TEST_F(UiCommands, SaveChangesPrompt) {
   EXPECT_EQ(ok("ui.saveChanges", Json{{"answer", "dontSave"}}), (Json{{"done", true}, {"result", {{"new", true}}}}));
   EXPECT_GT(app.session().doc_generation, before);
   EXPECT_FALSE(app.dialog);
+}
+
+TEST(Links, OnlyWebAndMailLinksLeaveTheProgram) {
+  struct Case {
+    const char* url;
+    bool opens;
+  };
+  for (const Case& c :
+       {Case{"https://example.org/a?b=c", true}, Case{"HTTP://example.org", true},
+        Case{"mailto:someone@example.org", true}, Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+        Case{"/usr/bin/xterm", false}, Case{"https://example.org/ --new-window", false}, Case{"http:relative", false},
+        Case{"mailto:", false}, Case{"", false}})
+    EXPECT_EQ(links::may_open(c.url), c.opens) << c.url;
 }
