@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_flow.h"
 #include "formats/model.h"
 #include "formats/odt.h"
 #include "formats/sheet.h"
@@ -33,7 +34,8 @@ const std::string& text_utf8() {
 // About 100 MB of windows-1252 text (accented letters, curly quotes).
 const std::string& text_1252() {
   static const std::string s = [] {
-    const std::string line = "Caf\xE9 cr\xE8me br\xFBl\xE9\x65 \x93quoted\x94 na\xEFve fa\xE7\x61\x64\x65 r\xE9sum\xE9.\r\n";
+    const std::string line =
+        "Caf\xE9 cr\xE8me br\xFBl\xE9\x65 \x93quoted\x94 na\xEFve fa\xE7\x61\x64\x65 r\xE9sum\xE9.\r\n";
     std::string out;
     out.reserve(100'000'000 + line.size());
     while (out.size() < 100'000'000) out += line;
@@ -56,47 +58,9 @@ void BM_Decode1252_100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode1252_100MB)->Unit(benchmark::kMillisecond);
 
-// About 1,000 pages: 40,000 paragraphs of some 80 characters, with a heading,
-// a list and a small table on every page.
+// About 1,000 pages.
 const doc::Document& big_document() {
-  static const doc::Document d = [] {
-    model::Flow f;
-    model::Fmt bold;
-    bold.bold = true;
-    for (int page = 0; page < 1000; ++page) {
-      model::Para h;
-      h.kind = model::ParaKind::Heading;
-      h.heading = 2;
-      h.push_text(fmt::format("Section {}", page + 1), model::Fmt{});
-      f.blocks.push_back(model::FBlock{h});
-      for (int i = 0; i < 34; ++i) {
-        model::Para p;
-        p.push_text("The quick brown fox jumps over the lazy dog; ", model::Fmt{});
-        p.push_text("bold words", bold);
-        p.push_text(" and the rest of a line of text.", model::Fmt{});
-        f.blocks.push_back(model::FBlock{p});
-      }
-      for (int i = 0; i < 3; ++i) {
-        model::Para li;
-        li.list = true;
-        li.level = static_cast<uint8_t>(i % 2);
-        li.push_text("A list item of the page", model::Fmt{});
-        f.blocks.push_back(model::FBlock{li});
-      }
-      model::FTable t;
-      for (int r = 0; r < 2; ++r) {
-        std::vector<model::Cell> row(3);
-        for (auto& c : row) {
-          model::Para p;
-          p.push_text("cell", model::Fmt{});
-          c.blocks.push_back(model::FBlock{p});
-        }
-        t.rows.push_back(row);
-      }
-      f.blocks.push_back(model::FBlock{t});
-    }
-    return model::to_doc_in(f, doc::SectionProps{});
-  }();
+  static const doc::Document d = folimo::bench::flow_pages(1000);
   return d;
 }
 
@@ -123,19 +87,18 @@ BENCHMARK(BM_OdtImport1000Pages)->Unit(benchmark::kMillisecond);
 // An XLSX workbook of 100,000 rows by 20 columns: numbers, shared strings, dates.
 const std::string& big_xlsx() {
   static const std::string z = [] {
-    std::string sheet =
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
     sheet.reserve(60'000'000);
     for (int r = 1; r <= 100'000; ++r) {
       sheet += fmt::format("<row r=\"{}\">", r);
       for (int c = 0; c < 20; ++c) {
-        std::string ref = fmt::format("{}{}", static_cast<char>('A' + c), r);
+        // Cells without references take the next column, which keeps the part within its 64 MiB.
         if (c % 4 == 0)
-          sheet += fmt::format("<c r=\"{}\" t=\"s\"><v>{}</v></c>", ref, (r + c) % 1000);
+          sheet += fmt::format("<c t=\"s\"><v>{}</v></c>", (r + c) % 1000);
         else if (c % 4 == 1)
-          sheet += fmt::format("<c r=\"{}\" s=\"1\"><v>{}</v></c>", ref, 40000 + r % 5000);
+          sheet += fmt::format("<c s=\"1\"><v>{}</v></c>", 40000 + r % 5000);
         else
-          sheet += fmt::format("<c r=\"{}\"><v>{}.{}</v></c>", ref, r * 7 + c, c);
+          sheet += fmt::format("<c><v>{}.{}</v></c>", r * 7 + c, c);
       }
       sheet += "</row>";
     }
@@ -166,7 +129,10 @@ void BM_Xlsx100kBy20(benchmark::State& state) {
   const std::string& z = big_xlsx();
   for (auto _ : state) {
     auto r = sheet::read_rows(z, sheet::SheetChoice::index(0));
-    if (!r || r->rows.size() != 100'000) state.SkipWithError("unexpected rows");
+    if (!r || r->rows.size() != 100'000) {
+      state.SkipWithError(r ? "unexpected rows" : r.error().c_str());
+      break;
+    }
     benchmark::DoNotOptimize(r);
   }
 }

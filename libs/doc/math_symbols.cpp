@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "doc/math_linear.h"
@@ -378,6 +379,17 @@ std::optional<char32_t> symbol(std::string_view name) {
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<std::string_view> name_of(char32_t c) {
+  static const std::unordered_map<char32_t, std::string_view> first = [] {
+    std::unordered_map<char32_t, std::string_view> m;
+    for (const auto& n : kNames) m.emplace(n.c, n.name);
+    return m;
+  }();
+  auto it = first.find(c);
+  if (it == first.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace folimo::doc::math_symbols

@@ -11,4 +11,8 @@ namespace folimo::doc::math_symbols {
 // "fraktur" followed by one ASCII letter or digit; none otherwise.
 std::optional<char32_t> symbol(std::string_view name);
 
+// The first name of a character in table order (the LaTeX writer's reverse
+// lookup); none when the table has no entry for it.
+std::optional<std::string_view> name_of(char32_t c);
+
 }  // namespace folimo::doc::math_symbols

@@ -200,10 +200,20 @@ class Walker {
     pb_ = ParaBuild{};
   }
 
-  CharProps props_at(uint32_t cp) const {
+  // The formatting of a character; the last result is kept, since runs of
+  // characters share their CHPX (a view into its disk page) and their piece.
+  const CharProps& props_at(uint32_t cp) {
     uint32_t fc = ctx_.pieces->fc_of(cp);
-    CharProps p = fmt::char_props(ctx_.chp->chpx(ctx_.word, fc), *ctx_.fonts, CharProps{});
+    std::string_view chpx = ctx_.chp->chpx(ctx_.word, fc);
     auto k = ctx_.pieces->piece_of(cp);
+    if (cache_ && cache_->chpx.data() == chpx.data() && cache_->chpx.size() == chpx.size() && cache_->piece == k)
+      return cache_->props;
+    cache_ = Cached{chpx, k, build_props(chpx, k)};
+    return cache_->props;
+  }
+
+  CharProps build_props(std::string_view chpx, std::optional<size_t> k) const {
+    CharProps p = fmt::char_props(chpx, *ctx_.fonts, CharProps{});
     if (!k) return p;
     uint16_t prm = ctx_.pieces->pieces[*k].prm;
     if (prm & 1) {
@@ -458,6 +468,12 @@ class Walker {
     direct_object(InlineObject{std::move(img)});
   }
 
+  struct Cached {
+    std::string_view chpx;
+    std::optional<size_t> piece;
+    CharProps props;
+  };
+  std::optional<Cached> cache_;
   const WalkCtx& ctx_;
   Pictures& pics_;
   ParaBuild pb_;

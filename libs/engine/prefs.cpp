@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "base/num.h"
 #include "doc/json/unit_json.h"
@@ -281,6 +282,17 @@ std::expected<Prefs, std::string> prefs_from_json(const Json& v) {
     return p;
   }
   return Fail(fmt::format("invalid type: {}, expected struct Prefs", v.type_name()));
+}
+
+std::expected<void, std::string> set_dictionaries_folder(Prefs& p, std::optional<std::string> folder) {
+  if (folder) {
+    std::error_code ec;
+    std::filesystem::path path(*folder);
+    if (folder->empty() || !path.is_absolute() || !std::filesystem::is_directory(path, ec))
+      return Fail(fmt::format("the dictionaries folder \"{}\" is not an existing folder", *folder));
+  }
+  p.dictionariesFolder = std::move(folder);
+  return {};
 }
 
 OJson to_json(const ViewState& v) {

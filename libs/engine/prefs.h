@@ -116,6 +116,10 @@ nlohmann::ordered_json to_json(const Prefs& p);
 // Reads preferences from a JSON object (or an array of values in key
 // order); a value of the wrong type fails the whole read.
 std::expected<Prefs, std::string> prefs_from_json(const nlohmann::json& v);
+// Sets the dictionaries folder from a command: the path must name an
+// existing folder (none clears it). The folder is only ever read for
+// dictionary files, never run.
+std::expected<void, std::string> set_dictionaries_folder(Prefs& p, std::optional<std::string> folder);
 // The view state for the view-state query; never read back.
 nlohmann::ordered_json to_json(const ViewState& v);
 // A float as the double of its shortest decimal text, so 0.1f is written 0.1.

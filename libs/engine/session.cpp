@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/cmd/column.h"
+#include "engine/cmd/edit_search.h"
 #include "engine/cmd/mod.h"
 #include "engine/nu_clean_state.h"
 #include "engine/protect.h"
@@ -44,7 +45,10 @@ bool never_recorded(std::string_view name) {
 
 // What a failed document-changing command puts back.
 struct Rollback {
-  doc::Document doc;
+  // The document before the command: the new undo step's copy when the
+  // command pushed one, else a copy of its own.
+  UndoRef step;
+  std::optional<doc::Document> doc;
   Selection sel;
   std::deque<UndoRef> undo, redo;
   uint64_t undo_dropped;
@@ -108,13 +112,17 @@ CmdResult Session::run(std::string_view name, const Json& params) {
     repeat = StoredCommand{std::string(name), strip_secrets(params)};
 
   std::optional<Rollback> snap;
-  if (spec->changes) snap = Rollback{doc, sel, undo_stack, redo_stack, undo_dropped, typing_run, column_block};
-
   if (spec->changes) {
+    snap = Rollback{nullptr, std::nullopt, sel, undo_stack, redo_stack, undo_dropped, typing_run, column_block};
     bool typing_cmd = name == "text.insert" || name == "equation.type";
     std::string_view label = typing_cmd ? std::string_view("Typing") : spec->title;
     if (!typing_cmd) typing_run = false;
+    const Undo* newest = undo_stack.empty() ? nullptr : undo_stack.back().get();
     if (!(merge && !undo_stack.empty())) checkpoint(label);
+    if (!undo_stack.empty() && undo_stack.back().get() != newest)
+      snap->step = undo_stack.back();
+    else
+      snap->doc = doc;
   } else if (name.starts_with("caret.")) {
     typing_run = false;
   }
@@ -130,12 +138,16 @@ CmdResult Session::run(std::string_view name, const Json& params) {
     }
   }();
 
-  if (result && ranges_only && snap && !protect::outside_unchanged(snap->doc, doc, author))
+  if (result && ranges_only && snap &&
+      !protect::outside_unchanged(snap->step ? snap->step->doc : *snap->doc, doc, author))
     result = std::unexpected(CmdError::not_available(
         fmt::format("{}: only the editable regions of this protected document can change", name)));
 
   auto put_back = [&] {
-    doc = std::move(snap->doc);
+    if (snap->step)
+      doc = snap->step->doc;
+    else
+      doc = std::move(*snap->doc);
     sel = snap->sel;
     undo_stack = std::move(snap->undo);
     redo_stack = std::move(snap->redo);
@@ -364,6 +376,16 @@ std::string Session::selected_text() const {
   return range_text(doc, a, b);
 }
 
+std::vector<std::pair<Pos, Pos>> Session::find_highlights() {
+  if (!find.highlight) return {};
+  if (find.highlights && find.highlights->first == edit_count) return find.highlights->second;
+  std::vector<std::pair<Pos, Pos>> ranges;
+  if (auto r = cmd::edit::search_full(*this, doc::StoryRef::body(), false))
+    for (const auto& f : r->found) ranges.emplace_back(f.start, f.end);
+  find.highlights.emplace(edit_count, ranges);
+  return ranges;
+}
+
 const CellRange* Session::cell_range() const {
   if (!block_active(column_block, sel) || !column_block->cells) return nullptr;
   return &*column_block->cells;
@@ -427,6 +449,49 @@ std::string Session::user_initials() const {
     at_word = space;
     i += len;
   }
+  return out;
+}
+
+}  // namespace folimo::engine
+
+namespace folimo::engine {
+
+doc::CharProps Session::typing_props() const {
+  if (typing) return *typing;
+  const doc::Paragraph* para = doc.para(sel.focus.story, sel.focus.path);
+  if (!para) return {};
+  auto ranges = para->run_ranges();
+  uint64_t off = sel.focus.off;
+  const doc::CharProps* props = nullptr;
+  bool direct = false;
+  if (off > 0) {
+    for (const auto& r : ranges)
+      if (r.end >= off && r.start < off) {
+        props = r.props;
+        break;
+      }
+    if (!props) props = &para->mark;
+    if (!props->link) {
+      direct = true;
+    } else if (off < para->text.size()) {
+      // Typing inside a link continues the link.
+      for (const auto& r : ranges)
+        if (r.start <= off && off < r.end) {
+          direct = r.props->link == props->link;
+          break;
+        }
+    }
+  } else {
+    props = ranges.empty() ? &para->mark : ranges.front().props;
+    direct = !props->link;
+  }
+  doc::CharProps out = *props;
+  if (!direct) {
+    out.link.reset();
+    if (out.style == "Hyperlink") out.style.reset();
+  }
+  // Text typed after a note reference is plain text.
+  if (out.style == "FootnoteReference" || out.style == "EndnoteReference") out.style.reset();
   return out;
 }
 

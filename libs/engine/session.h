@@ -205,6 +205,8 @@ class Session {
   std::pair<Pos, Pos> sel_ends() const;
   bool selects_whole_story() const;
   std::string selected_text() const;
+  // Ranges to highlight for the find term, cached per edit.
+  std::vector<std::pair<Pos, Pos>> find_highlights();
   // The active block's cell range.
   const CellRange* cell_range() const;
   // The active column block's rows, unless it is a continuous cell range.

@@ -1,6 +1,7 @@
 #include "formats/encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -147,18 +148,22 @@ std::optional<std::string_view> lookup(std::string_view label) {
 }
 
 std::string windows_1252(std::string_view bytes) {
+  // The UTF-8 form of every byte from 80 up, made once.
+  static const auto* high = [] {
+    auto* t = new std::array<std::string, 128>();
+    for (size_t b = 0x80; b < 0x100; ++b) base::utf8::append((*t)[b - 0x80], b < 0xA0 ? k1252[b - 0x80] : b);
+    return t;
+  }();
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80)
-      out += ch;
-    else if (b < 0xA0)
-      base::utf8::append(out, k1252[b - 0x80]);
-    else {
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
-    }
+  out.reserve(bytes.size() + bytes.size() / 4);
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t run = i;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    out.append(bytes, i, run - i);
+    if (run >= bytes.size()) break;
+    out += (*high)[static_cast<unsigned char>(bytes[run]) - 0x80];
+    i = run + 1;
   }
   return out;
 }

@@ -22,6 +22,7 @@ inline constexpr size_t kMaxCols = 1'000;
 inline constexpr size_t kMaxSheets = 4'096;
 inline constexpr uint64_t kMaxPartBytes = 67'108'864;
 inline constexpr uint64_t kMaxReadBytes = 167'772'160;
+inline constexpr size_t kMaxAttrScan = 64;  // attributes of an element looked at
 
 enum class SheetKind : uint8_t { Xlsx, Xls, Ods };
 

@@ -164,7 +164,7 @@ Event Reader::next() {
 void for_attrs(std::string_view region, size_t max,
                const std::function<void(std::string_view key, std::string&& value)>& fn) {
   size_t taken = 0;
-  std::vector<std::string_view> seen;
+  std::vector<std::string_view> seen;  // keys taken, to drop repeated ones
   size_t i = 0;
   while (i < region.size() && taken < max) {
     while (i < region.size() && is_space(region[i])) ++i;
@@ -194,6 +194,10 @@ void for_attrs(std::string_view region, size_t max,
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
     seen.push_back(key);
     ++taken;
+    if (raw.find_first_of("&\t\n\r") == std::string_view::npos) {
+      fn(key, base::utf8::is_valid(raw) ? std::string(raw) : lossy(raw));
+      continue;
+    }
     std::string value;
     value.reserve(raw.size());
     bool ok = base::utf8::is_valid(raw);

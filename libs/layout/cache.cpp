@@ -471,7 +471,13 @@ std::pair<float, float> Ctx::para_measured(const doc::Paragraph& para, const tab
     widest_run = std::max(widest_run, run);
     run = 0;
   };
-  for (const auto& c : pl.clusters) {
+  // A column's narrowest width keeps words whole: hyphenation points are
+  // breaks for lines, not for measuring.
+  auto hyphen_point = [&](size_t i) {
+    return std::binary_search(pl.hyph_after.begin(), pl.hyph_after.end(), uint32_t(i));
+  };
+  for (size_t i = 0; i < pl.clusters.size(); ++i) {
+    const auto& c = pl.clusters[i];
     float adv = std::isfinite(c.adv) ? std::clamp(c.adv, 0.0f, kMaxMeasure) : 0.0f;
     using T = para::ClKindTag;
     if (c.kind.is(T::LineBreak) || c.kind.is(T::PageBreak) || c.kind.is(T::ColumnBreak)) {
@@ -486,7 +492,7 @@ std::pair<float, float> Ctx::para_measured(const doc::Paragraph& para, const tab
       pending += adv;
       line += pending;
       pending = 0;
-      if (c.break_after) end_run();
+      if (c.break_after && !hyphen_point(i)) end_run();
     }
   }
   end_run();

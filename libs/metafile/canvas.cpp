@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+
+#include "fonts/fontdb.h"
+#include "fonts/shape.h"
 
 namespace folimo::metafile::canvas {
 
@@ -111,6 +115,8 @@ void Canvas::select(uint32_t index) {
     pen = *p;
   else if (auto* b = std::get_if<Brush>(&*objects[index]))
     brush = *b;
+  else if (auto* f = std::get_if<Font>(&*objects[index]))
+    font = *f;
 }
 
 void Canvas::save_dc() {
@@ -270,6 +276,107 @@ void Canvas::fill_rop(double x, double y, double w, double h, uint32_t rop) {
     fill_rect_with(x, y, x + w, y + h, brush.colour);
   else if (rop == 0x42)
     fill_rect_with(x, y, x + w, y + h, Rgba{0, 0, 0, 255});
+}
+
+void Canvas::fill_device(geom::Ops ops, Rgba colour) {
+  if (ops.size() < 2 || !charge(56 * ops.size())) return;
+  raws.push_back(RawPath{std::nullopt, 0, std::move(ops), colour, 0});
+}
+
+void Canvas::text(double x, double y, std::string_view utf8, const std::vector<double>& dx) {
+  if (utf8.empty()) return;
+  bool bold = font.weight >= 600;
+  std::string style = bold && font.italic ? "Bold Italic" : bold ? "Bold" : font.italic ? "Italic" : "Regular";
+  fonts::Face face = fonts::FontDb::global().face(font.face.empty() ? "Arial" : font.face, style);
+  if (!face || face->units_per_em <= 0) return;
+  auto [sx, sy] = mapping.scale();
+  double det = std::sqrt(std::abs(mapping.m11 * mapping.m22 - mapping.m12 * mapping.m21));
+  double upm = face->units_per_em;
+  double cell = face->ascent + face->descent;  // descent is positive below the baseline
+  // The em in logical units: a negative height is the em itself, a positive one the cell.
+  double em = font.height < 0 ? -font.height : font.height > 0 ? font.height * upm / (cell > 0 ? cell : upm) : 12;
+  double k = em * std::abs(sy) * det / upm;  // device units per font unit
+  double kx = std::abs(sx) * det;            // device units per logical advance
+  if (!std::isfinite(k) || k <= 0) return;
+  // Glyphs in visual order, runs laid out left to right.
+  std::vector<fonts::ShapedGlyph> glyphs;
+  for (const auto& run : fonts::direction_runs(utf8)) {
+    auto g = fonts::shape_dir(*face, utf8.substr(run.start, run.end - run.start), {}, fonts::identity_hook, run.rtl);
+    glyphs.insert(glyphs.end(), g.begin(), g.end());
+  }
+  std::vector<double> adv;
+  double total = 0;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    double a = i < dx.size() && dx.size() == glyphs.size() ? dx[i] * kx : glyphs[i].x_advance * k;
+    adv.push_back(a);
+    total += a;
+  }
+  bool update = (text_align & 1) != 0;
+  auto ref = mapping.device(update ? position.first : x, update ? position.second : y);
+  double start = 0;
+  if ((text_align & 6) == 6)
+    start = -total / 2;
+  else if ((text_align & 6) == 2)
+    start = -total;
+  double base = 0;
+  if ((text_align & 24) == 0)
+    base = face->ascent * k;  // TA_TOP
+  else if ((text_align & 24) == 8)
+    base = -face->descent * k;  // TA_BOTTOM
+  double angle = -font.escapement / 10 * std::numbers::pi / 180;
+  double ca = std::cos(angle), sa = std::sin(angle);
+  auto at = [&](double u, double v) {  // u along the baseline, v downward from it
+    return std::pair{ref.first + u * ca - v * sa, ref.second + u * sa + v * ca};
+  };
+  double pen_x = start;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    auto outline = fonts::FontDb::global().outline(*face, glyphs[i].glyph_id);
+    if (outline && !outline->empty()) {
+      geom::Ops ops;
+      double ox = pen_x + glyphs[i].x_offset * k, oy = base - glyphs[i].y_offset * k;
+      // Outlines come with y pointing down already.
+      auto pt = [&](const fonts::Point& p) { return at(ox + p.x * k, oy + p.y * k); };
+      fonts::Point last{};
+      for (const auto& el : *outline) {
+        using PK = fonts::PathEl::Kind;
+        switch (el.kind) {
+          case PK::MoveTo:
+            ops.push_back(geom::Op{geom::Op::Kind::MoveTo, {pt(el.p[0])}});
+            break;
+          case PK::LineTo:
+            ops.push_back(geom::Op{geom::Op::Kind::LineTo, {pt(el.p[0])}});
+            break;
+          case PK::QuadTo: {  // raised to a cubic
+            fonts::Point c1{last.x + 2.0 / 3 * (el.p[0].x - last.x), last.y + 2.0 / 3 * (el.p[0].y - last.y)};
+            fonts::Point c2{el.p[1].x + 2.0 / 3 * (el.p[0].x - el.p[1].x),
+                            el.p[1].y + 2.0 / 3 * (el.p[0].y - el.p[1].y)};
+            ops.push_back(geom::Op{geom::Op::Kind::CubicTo, {pt(c1), pt(c2), pt(el.p[1])}});
+            break;
+          }
+          case PK::CubicTo:
+            ops.push_back(geom::Op{geom::Op::Kind::CubicTo, {pt(el.p[0]), pt(el.p[1]), pt(el.p[2])}});
+            break;
+          case PK::Close:
+            ops.push_back(geom::close());
+            break;
+        }
+        if (el.kind == PK::MoveTo || el.kind == PK::LineTo)
+          last = el.p[0];
+        else if (el.kind == PK::QuadTo)
+          last = el.p[1];
+        else if (el.kind == PK::CubicTo)
+          last = el.p[2];
+      }
+      fill_device(std::move(ops), text_colour);
+      if (truncated) return;
+    }
+    pen_x += adv[i];
+  }
+  if (update && kx > 0) {
+    auto end = at(pen_x, 0);
+    // Back to logical units along x only: the current position moves with the text.
+    position.first += (end.first - ref.first) / (sx != 0 ? sx : 1);
+  }
 }
 
 void Canvas::fill_rect_with(double x0, double y0, double x1, double y1, Rgba colour) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -33,8 +35,16 @@ struct Brush {
   uint32_t style = 0;  // 0 solid, 1 hollow
   Rgba colour{255, 255, 255, 255};
 };
+struct Font {
+  double height = 0;      // logical units: negative is the em size, positive the cell height
+  double escapement = 0;  // tenths of a degree, counter-clockwise
+  uint32_t weight = 400;
+  bool italic = false;
+  uint8_t charset = 0;
+  std::string face;
+};
 struct Other {};
-using Obj = std::variant<Pen, Brush, Other>;
+using Obj = std::variant<Pen, Brush, Font, Other>;
 
 struct RawPath {
   std::optional<Stroke> stroke;  // device width
@@ -89,6 +99,9 @@ class Canvas {
   uint8_t fill_rule = 1;
   bool suppressed = false;
   bool truncated = false;
+  Font font;
+  Rgba text_colour{0, 0, 0, 255};
+  uint32_t text_align = 0;
 
   geom::Op map_op(geom::Op op) const;
   void add_object(Obj o, std::optional<uint32_t> index);
@@ -112,11 +125,19 @@ class Canvas {
   void fill_rop(double x, double y, double w, double h, uint32_t rop);
   void fill_rect_with(double x0, double y0, double x1, double y1, Rgba colour);
   void bitmap(double x, double y, double w, double h, dib::Decoded img);
+  // Text at a logical reference point in the selected font and text colour,
+  // drawn as glyph outlines; `dx` holds logical advances when the record has them.
+  void text(double x, double y, std::string_view utf8, const std::vector<double>& dx);
 
  private:
   void draw(geom::Ops ops, bool fill, bool stroke);
+  void fill_device(geom::Ops ops, Rgba colour);
   bool charge(uint64_t bytes);
 };
+
+// The raster operations that fill a rectangle instead of drawing a bitmap:
+// BLACKNESS, PATCOPY and WHITENESS.
+inline bool is_fill_rop(uint32_t rop) { return rop == 0x42 || rop == 0xf00021 || rop == 0xff0062; }
 
 void cubics(geom::Ops& out, const geom::Pts& pts, size_t from = 0);
 

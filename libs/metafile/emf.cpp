@@ -1,9 +1,10 @@
 // EMF records (the 32-bit Enhanced Metafile format).
 #include <cmath>
-#include <limits>
 
+#include "base/num.h"
 #include "metafile/bytes.h"
 #include "metafile/players.h"
+#include "metafile/text.h"
 
 namespace folimo::metafile::emf {
 
@@ -17,15 +18,6 @@ Rgba colour(uint32_t v) {
   return Rgba{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), 255};
 }
 
-int64_t whole(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
-  if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(v);
-}
-
-bool is_fill_rop(uint32_t rop) { return rop == 0x42 || rop == 0xf00021 || rop == 0xff0062; }
-
 void blit(canvas::Canvas& c, Span r, double dx, double dy, double dw, double dh, double sx, double sy, double sw,
           double sh, size_t pairs_a, size_t pairs_b, uint64_t mode) {
   if (!bytes::fits(r, pairs_a, 8) || !bytes::fits(r, pairs_b, 8)) return;
@@ -33,8 +25,9 @@ void blit(canvas::Canvas& c, Span r, double dx, double dy, double dw, double dh,
   uint64_t bo = bytes::u32(r, pairs_b), bs = bytes::u32(r, pairs_b + 4);
   if (bs == 0 || !bytes::fits(r, ho, hs) || !bytes::fits(r, bo, bs)) return;
   bool alpha = (mode & 1) && (mode & 0x10000);
-  auto img = dib::decode_clip(r.subspan(ho, hs), r.subspan(bo, bs), alpha, whole(sx), whole(sy), whole(sw), whole(sh),
-                              dx, dy, dw, dh);
+  auto img = dib::decode_clip(r.subspan(ho, hs), r.subspan(bo, bs), alpha, base::sat_cast<int64_t>(sx),
+                              base::sat_cast<int64_t>(sy), base::sat_cast<int64_t>(sw), base::sat_cast<int64_t>(sh), dx,
+                              dy, dw, dh);
   if (!img) return;
   dib::prepare(*img, mode);
   double x = img->x, y = img->y, w = img->w, h = img->h;
@@ -217,7 +210,7 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
         if (size < 44) break;
         double dx = i32(24), dy = i32(28), dw = i32(32), dh = i32(36);
         uint32_t rop = u32(40);
-        if (is_fill_rop(rop)) {
+        if (canvas::is_fill_rop(rop)) {
           c.fill_rop(dx, dy, dw, dh, rop);
           break;
         }
@@ -248,6 +241,36 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
           c.add_object(canvas::Pen{width, u32(36) == 1 ? 5u : (style & 0xF), colour(u32(40))}, u32(8));
         }
         break;
+      case 82:  // EXTCREATEFONTINDIRECTW
+        if (size >= 104) {
+          canvas::Font f{i32(12),          i32(20),
+                         u32(28),          bytes::u8(r, 32) != 0,
+                         bytes::u8(r, 35), text::from_utf16(r.subspan(40, 64), 32)};
+          if (auto z = f.face.find('\0'); z != std::string::npos) f.face.resize(z);
+          c.add_object(std::move(f), u32(8));
+        }
+        break;
+      case 22:
+        if (size >= 12) c.text_align = u32(8);
+        break;
+      case 24:
+        if (size >= 12) c.text_colour = colour(u32(8));
+        break;
+      case 83:
+      case 84: {  // EXTTEXTOUTA, EXTTEXTOUTW
+        if (size < 76) break;
+        uint64_t n = u32(44), off = u32(48), dx_off = u32(72);
+        bool wide = type == 84;
+        if (n > kMaxPoints || !bytes::fits(r, off, wide ? 2 * n : n)) break;
+        std::string s =
+            wide ? text::from_utf16(r.subspan(off, 2 * n), n) : text::from_8bit(r.subspan(off, n), c.font.charset);
+        std::vector<double> dx;
+        bool pdy = (u32(52) & 0x2000) != 0;
+        if (dx_off != 0 && bytes::fits(r, dx_off, (pdy ? 8 : 4) * n))
+          for (uint64_t i = 0; i < n; ++i) dx.push_back(bytes::i32(r, dx_off + (pdy ? 8 : 4) * i));
+        c.text(i32(36), i32(40), s, dx);
+        break;
+      }
       case 114:
         if (size >= 44) {
           uint64_t mode = 1 + uint64_t{bytes::u8(r, 42)} * 256 + ((bytes::u8(r, 43) & 1) ? 65536 : 0);

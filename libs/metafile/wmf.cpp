@@ -1,9 +1,10 @@
 // WMF records (the 16-bit Windows Metafile format).
 #include <cmath>
-#include <limits>
 
+#include "base/num.h"
 #include "metafile/bytes.h"
 #include "metafile/players.h"
+#include "metafile/text.h"
 
 namespace folimo::metafile::wmf {
 
@@ -13,15 +14,6 @@ using bytes::Span;
 constexpr uint32_t kPlaceableKey = 0x9ac6cdd7;
 constexpr uint64_t kMaxPoints = 2'000'000;
 
-int64_t whole(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
-  if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(v);
-}
-
-bool is_fill_rop(uint32_t rop) { return rop == 0x42 || rop == 0xf00021 || rop == 0xff0062; }
-
 void dib_blit(canvas::Canvas& c, Span rec, uint64_t off, uint32_t rop, double dx, double dy, double dw, double dh,
               double sx, double sy, double sw, double sh) {
   if (off > rec.size()) return;
@@ -30,8 +22,9 @@ void dib_blit(canvas::Canvas& c, Span rec, uint64_t off, uint32_t rop, double dx
   if (!h) return;
   uint64_t bits_at = uint64_t{h->table_offset} + 4ull * h->colours;
   if (bits_at > d.size()) return;
-  auto img = dib::decode_clip(d.first(bits_at), d.subspan(bits_at), false, whole(sx), whole(sy), whole(sw), whole(sh),
-                              dx, dy, dw, dh);
+  auto img = dib::decode_clip(d.first(bits_at), d.subspan(bits_at), false, base::sat_cast<int64_t>(sx),
+                              base::sat_cast<int64_t>(sy), base::sat_cast<int64_t>(sw), base::sat_cast<int64_t>(sh), dx,
+                              dy, dw, dh);
   if (!img) return;
   dib::prepare(*img, uint64_t{rop} << 32);
   double x = img->x, y = img->y, w = img->w, hh = img->h;
@@ -137,10 +130,43 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
                        std::nullopt);
         }
         break;
+      case 0x02FB: {
+        std::string face = p.size() > 18 ? text::from_8bit(p.subspan(18, std::min<size_t>(32, p.size() - 18)), 0) : "";
+        canvas::Font f{w(0), w(2), uw(4), bytes::u8(p, 10) != 0, bytes::u8(p, 13), std::move(face)};
+        c.add_object(std::move(f), std::nullopt);
+        break;
+      }
+      case 0x0209:
+        if (words >= 5) {
+          uint32_t col = bytes::u32(p, 0);
+          c.text_colour =
+              Rgba{static_cast<uint8_t>(col), static_cast<uint8_t>(col >> 8), static_cast<uint8_t>(col >> 16), 255};
+        }
+        break;
+      case 0x012E:
+        if (has_first) c.text_align = uw(0);
+        break;
+      case 0x0521: {  // TEXTOUT: count, string (padded), y, x
+        if (!has_first) break;
+        uint64_t n = uw(0), at = 2 + ((n + 1) & ~uint64_t{1});
+        if (!bytes::fits(p, at, 4)) break;
+        c.text(bytes::i16(p, at + 2), bytes::i16(p, at), text::from_8bit(p.subspan(2, n), c.font.charset), {});
+        break;
+      }
+      case 0x0A32: {  // EXTTEXTOUT: y, x, count, options, [rect], string, [dx]
+        if (words < 7) break;
+        uint64_t n = uw(2), at = 8 + ((uw(3) & 0x0006) ? 8 : 0);
+        if (!bytes::fits(p, at, n)) break;
+        std::vector<double> dx;
+        uint64_t dx_at = at + ((n + 1) & ~uint64_t{1});
+        if (bytes::fits(p, dx_at, 2 * n))
+          for (uint64_t i = 0; i < n; ++i) dx.push_back(bytes::i16(p, dx_at + 2 * i));
+        c.text(w(1), w(0), text::from_8bit(p.subspan(at, n), c.font.charset), dx);
+        break;
+      }
       case 0x00F7:
       case 0x01F9:
       case 0x0142:
-      case 0x02FB:
       case 0x06FF:
         c.add_object(canvas::Other{}, std::nullopt);
         break;
@@ -189,7 +215,7 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
       case 0x0940: {
         uint32_t rop = bytes::u32(p, 0);
         if (words > 12) {
-          if (is_fill_rop(rop))
+          if (canvas::is_fill_rop(rop))
             c.fill_rop(w(7), w(6), w(5), w(4), rop);
           else
             dib_blit(c, rec, 22, rop, w(7), w(6), w(5), w(4), w(3), w(2), w(5), w(4));
@@ -201,7 +227,7 @@ std::expected<Played, Error> parse(std::span<const uint8_t> b) {
       case 0x0B41: {
         uint32_t rop = bytes::u32(p, 0);
         if (words > 14) {
-          if (is_fill_rop(rop))
+          if (canvas::is_fill_rop(rop))
             c.fill_rop(w(9), w(8), w(7), w(6), rop);
           else
             dib_blit(c, rec, 26, rop, w(9), w(8), w(7), w(6), w(5), w(4), w(3), w(2));

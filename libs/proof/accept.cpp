@@ -47,20 +47,6 @@ std::string_view trim_word(std::string_view w) {
   return uni::trim_if(w, [](char32_t c) { return c == '\''; });
 }
 
-std::string fold_quotes(std::string_view w) {
-  std::string out;
-  out.reserve(w.size());
-  for (size_t i = 0; i < w.size();) {
-    auto d = base::char_at(w, i);
-    if (d.cp == 0x2019)
-      out += '\'';
-    else
-      out.append(w.substr(i, d.len));
-    i += d.len;
-  }
-  return out;
-}
-
 bool has_non_ascii(std::string_view w) {
   for (char c : w)
     if (uint8_t(c) >= 0x80) return true;
@@ -84,7 +70,7 @@ void each_piece(std::string_view w, char sep, F f) {
 }
 
 bool builtin_path(std::string_view trimmed) {
-  std::string w = fold_quotes(uni::lower(trimmed));
+  std::string w = uni::fold_quotes(uni::lower(trimmed));
   if (known_core(w)) return true;
   if (w.find('-') == std::string::npos) return false;
   bool all = true;
@@ -151,7 +137,7 @@ bool is_correct_with(std::string_view word, const Options& o) {
   hp::CheckerStatus st = worker.status();
   if (st != hp::CheckerStatus::Ready && st != hp::CheckerStatus::Checking) return builtin_path(w);
   bool late = st == hp::CheckerStatus::Checking;
-  std::string folded = fold_quotes(w);
+  std::string folded = uni::fold_quotes(w);
   bool rejected = false, abandon = false;
   each_piece(folded, '-', [&](std::string_view raw) {
     if (abandon) return;

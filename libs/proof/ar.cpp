@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "proof/grammar.h"
 #include "proof/hp.h"
 #include "proof/uni.h"
 #include "proof/user_dict.h"
@@ -156,9 +157,110 @@ void add_issues(std::vector<Issue>&, std::string_view, const std::function<Proof
 }  // namespace lex::native
 
 namespace grammar_ar {
-std::vector<std::pair<std::string, Issue>> scan(std::string_view, const std::function<bool(std::string_view)>&) {
-  return {};
+
+namespace {
+
+bool arabic_char(char32_t c) { return ar::is_arabic_letter(c) || ar::is_arabic_mark(c) || c == 0x640; }
+bool arabic_digit(char32_t c) { return (c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9); }
+bool western_digit(char32_t c) { return c >= '0' && c <= '9'; }
+char32_t arabic_for(char32_t latin) {
+  switch (latin) {
+    case ',':
+      return 0x60C;
+    case ';':
+      return 0x61B;
+    case '?':
+      return 0x61F;
+    default:
+      return 0;
+  }
 }
+bool arabic_mark_punct(char32_t c) { return c == 0x60C || c == 0x61B || c == 0x61F; }
+
+std::string utf8(char32_t c) {
+  std::string s;
+  base::utf8::append(s, c);
+  return s;
+}
+
+}  // namespace
+
+// The Arabic checks that need no lexicon: repeated words, spacing around
+// punctuation, Latin punctuation after Arabic letters, mixed digit systems and
+// the common misspelling of "to".
+std::vector<std::pair<std::string, Issue>> scan(std::string_view text,
+                                                const std::function<bool(std::string_view)>& rule_filter) {
+  std::vector<std::pair<std::string, Issue>> out;
+  auto add = [&](std::string_view id, size_t s, size_t e, std::vector<std::string> sugg) {
+    if (!rule_filter(id)) return;
+    const auto* info = grammar::rule(id);
+    out.push_back({std::string(id), Issue{info ? std::string(info->explanation) : std::string(id),
+                                          std::move(sugg),
+                                          s,
+                                          e,
+                                          {ProofLang::Kind::Ar},
+                                          kWithSuggestions}});
+  };
+  auto ws = words(text);
+  auto is_arabic_word = [&](std::string_view w) {
+    bool any = false;
+    for (size_t i = 0; i < w.size(); i += base::char_at(w, i).len) {
+      char32_t c = base::char_at(w, i).cp;
+      if (!arabic_char(c)) return false;
+      any |= ar::is_arabic_letter(c);
+    }
+    return any;
+  };
+  for (size_t i = 0; i < ws.size(); ++i) {
+    auto [s, e] = ws[i];
+    std::string_view w = text.substr(s, e - s);
+    if (!is_arabic_word(w)) continue;
+    if (w == "الي") add("ar.ila", s, e, {"إلى"});
+    if (i + 1 < ws.size()) {
+      auto [s1, e1] = ws[i + 1];
+      if (base::trim_white(text.substr(e, s1 - e)).empty() && text.substr(s1, e1 - s1) == w)
+        add("ar.repeat", s, e1, {std::string(w)});
+    }
+  }
+  char32_t prev = 0;
+  for (size_t i = 0; i < text.size();) {
+    auto d = base::char_at(text, i);
+    char32_t c = d.cp;
+    size_t next = i + d.len;
+    char32_t after = next < text.size() ? base::char_at(text, next).cp : 0;
+    if (c == ' ' && after == ' ' && prev != ' ' && arabic_char(prev)) add("ar.double-space", i, i + 2, {" "});
+    if (c == ' ' && arabic_char(prev) && (arabic_mark_punct(after) || after == '.' || after == '!' || after == ':'))
+      add("ar.space-before", i, next + base::char_at(text, next).len, {utf8(after)});
+    if (arabic_for(c) && arabic_char(prev)) add("ar.latin-punct", i, next, {utf8(arabic_for(c))});
+    if (arabic_mark_punct(c) && ar::is_arabic_letter(after)) add("ar.space-after", i, next, {utf8(c) + " "});
+    if (arabic_digit(c) || western_digit(c)) {
+      size_t j = i;
+      bool ar_digits = false, latin_digits = false;
+      std::string western, eastern;
+      while (j < text.size()) {
+        char32_t x = base::char_at(text, j).cp;
+        if (!arabic_digit(x) && !western_digit(x)) break;
+        ar_digits |= arabic_digit(x);
+        latin_digits |= western_digit(x);
+        int v = western_digit(x) ? int(x - '0') : int(x >= 0x6F0 ? x - 0x6F0 : x - 0x660);
+        western += char('0' + v);
+        eastern += utf8(char32_t(0x660 + v));
+        j += base::char_at(text, j).len;
+      }
+      if (ar_digits && latin_digits) add("ar.mixed-digits", i, j, {eastern, western});
+      prev = base::char_before(text, j).cp;
+      i = j;
+      continue;
+    }
+    prev = c;
+    i = next;
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.second.start, a.second.end) < std::tie(b.second.start, b.second.end);
+  });
+  return out;
+}
+
 }  // namespace grammar_ar
 
 }  // namespace folimo::proof

@@ -101,7 +101,17 @@ std::expected<Dictionary, std::string> Dictionary::from_bytes(std::string_view b
     prev_len = form.size();
     pos = nl + 1;
   }
+  d.index_buckets();
   return d;
+}
+
+void Dictionary::index_buckets() {
+  buckets_.assign(65537, 0);
+  size_t i = 0;
+  for (uint32_t k = 0; k <= 65536; ++k) {
+    while (i < size() && bucket_of(word(i)) < k) ++i;
+    buckets_[k] = uint32_t(i);
+  }
 }
 
 const Dictionary& Dictionary::en_us() {
@@ -131,6 +141,11 @@ const Dictionary& Dictionary::en_us() {
 
 size_t Dictionary::lower_bound(std::string_view w) const {
   size_t lo = 0, hi = size();
+  if (!buckets_.empty() && !w.empty()) {
+    uint32_t k = bucket_of(w);
+    lo = buckets_[k];
+    hi = buckets_[k + 1];
+  }
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
     if (word(mid) < w)

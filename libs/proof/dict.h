@@ -29,9 +29,16 @@ class Dictionary {
   size_t lower_bound(std::string_view w) const;
 
  private:
+  // The first index of each two-byte beginning, so that a search looks only
+  // among the words that share the query's first two bytes.
+  void index_buckets();
+  static uint32_t bucket_of(std::string_view w) {
+    return w.empty() ? 0 : (uint32_t(uint8_t(w[0])) << 8) | (w.size() > 1 ? uint8_t(w[1]) : 0);
+  }
   std::string text_;
   std::vector<uint32_t> ends_{0};
   std::vector<uint64_t> points_;
+  std::vector<uint32_t> buckets_;
 };
 
 namespace dict {

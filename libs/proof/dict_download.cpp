@@ -5,7 +5,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -52,16 +51,6 @@ bool code_ok(std::string_view c, size_t max) {
   return true;
 }
 
-// Any folder on the way is a link: refuse.
-bool link_on_path(const fs::path& p) {
-  std::error_code ec;
-  for (fs::path q = p; !q.empty(); q = q.parent_path()) {
-    if (fs::is_symlink(q, ec)) return true;
-    if (q == q.parent_path()) break;
-  }
-  return false;
-}
-
 struct Fd {
   int fd = -1;
   ~Fd() {
@@ -70,7 +59,7 @@ struct Fd {
 };
 
 std::expected<std::unique_ptr<Fd>, DownloadError> lock(const fs::path& folder, std::string_view code) {
-  if (link_on_path(folder) || !code_ok(code, 96)) return std::unexpected(DownloadError::Storage);
+  if (packs::link_on_path(folder) || !code_ok(code, 96)) return std::unexpected(DownloadError::Storage);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(DownloadError::Storage);
@@ -162,7 +151,7 @@ std::optional<fs::path> dictionaries_dir() {
 }
 
 bool matches(const Entry& entry, const fs::path& folder) {
-  if (link_on_path(folder)) return false;
+  if (packs::link_on_path(folder)) return false;
   std::error_code ec;
   for (const auto& f : entry.files) {
     fs::path p = folder / f.name;
@@ -221,48 +210,29 @@ std::expected<void, DownloadError> download_into(const Catalog& cat, std::string
     for (const auto& f : e->files) {
       if (auto c = check()) return std::unexpected(*c);
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kBudget - (Clock::now() - start));
-      int fd = ::open((partial / f.name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd < 0) return std::unexpected(DownloadError::Storage);
-      Fd owner{fd};
-      std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-      EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
-      uint64_t got = 0;
-      std::optional<DownloadError> failure;
-      auto r = net::get(f.url, std::min<std::chrono::milliseconds>(kRequestLimit, left), [&](std::string_view chunk) {
-        if ((failure = check())) return false;
-        if (got + chunk.size() > f.bytes) {
-          failure = DownloadError::Integrity;
-          return false;
+      std::optional<DownloadError> stopped;
+      auto r = net::fetch_verified(
+          f.url, partial / f.name, f.bytes, f.sha256, std::min<std::chrono::milliseconds>(kRequestLimit, left),
+          [&] { return !(stopped = check()); },
+          [&](size_t n) {
+            done = done + n < done ? UINT64_MAX : done + n;
+            if (progress) progress(done, total);
+            return true;
+          });
+      if (!r) {
+        switch (r.error()) {
+          case net::FetchError::Stopped:
+            return std::unexpected(stopped.value_or(DownloadError::Cancelled));
+          case net::FetchError::Storage:
+            return std::unexpected(DownloadError::Storage);
+          case net::FetchError::TooLong:
+          case net::FetchError::Digest:
+            return std::unexpected(DownloadError::Integrity);
+          default:
+            return std::unexpected(DownloadError::Network);
         }
-        EVP_DigestUpdate(ctx.get(), chunk.data(), chunk.size());
-        for (std::string_view rest = chunk; !rest.empty();) {
-          ssize_t n = ::write(fd, rest.data(), rest.size());
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) {
-            failure = DownloadError::Storage;
-            return false;
-          }
-          rest.remove_prefix(size_t(n));
-        }
-        got += chunk.size();
-        done = done + chunk.size() < done ? UINT64_MAX : done + chunk.size();
-        if (progress) progress(done, total);
-        return true;
-      });
-      if (failure) return std::unexpected(*failure);
-      if (!r) return std::unexpected(DownloadError::Network);
-      unsigned char md[EVP_MAX_MD_SIZE];
-      unsigned len = 0;
-      EVP_DigestFinal_ex(ctx.get(), md, &len);
-      static constexpr char kHex[] = "0123456789abcdef";
-      std::string hex;
-      for (unsigned i = 0; i < len; ++i) {
-        hex += kHex[md[i] >> 4];
-        hex += kHex[md[i] & 15];
       }
-      if (got != f.bytes || hex != f.sha256) return std::unexpected(DownloadError::Integrity);
       if (auto c = check()) return std::unexpected(*c);
-      if (::fsync(fd) != 0) return std::unexpected(DownloadError::Storage);
     }
     if (auto c = check()) return std::unexpected(*c);
     if (!matches(*e, partial)) return std::unexpected(DownloadError::Integrity);

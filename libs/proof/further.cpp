@@ -57,6 +57,10 @@ Slot& slot(K k) {
   return (*slots)[k];
 }
 
+// g++ 12 at -O2 and above misreads the destruction of the load's result on
+// its error path as freeing a non-heap object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 std::shared_ptr<const affix::AffixDict> build(const Language& l) {
   auto empty = std::make_shared<const affix::AffixDict>();
   auto pair = hunspell::find(l.locales);
@@ -72,6 +76,7 @@ std::shared_ptr<const affix::AffixDict> build(const Language& l) {
   }
   return std::make_shared<const affix::AffixDict>(std::move(*d));
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -239,6 +239,8 @@ void rule_an_a(const std::vector<Token>& ts, Rules& out) {
   for (size_t i = 0; i + 1 < ts.size(); ++i) {
     const Token &a = ts[i], &n = ts[i + 1];
     if (!n.word || (!a.is("a") && !a.is("an"))) continue;
+    // A capital "A" after a capitalised word is a label ("Exhibit A in"), not an article.
+    if (a.text == "A" && i > 0 && ts[i - 1].word && std::isupper(uint8_t(ts[i - 1].text[0]))) continue;
     bool vowel = vowel_sound(n);
     if (a.is("a") && vowel) add(out, "AnA", a, a, {keep_case(a, "an")});
     if (a.is("an") && !vowel && std::isalpha(uint8_t(n.lower[0]))) add(out, "AnA", a, a, {keep_case(a, "a")});

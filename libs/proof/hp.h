@@ -177,6 +177,7 @@ class Worker {
 
  private:
   friend void worker_thread(Worker& w);
+  friend void finish_enrichment(Worker& w, struct Running* engine, const struct BacklogEntry& entry);
   struct Job {
     std::optional<std::string> word;  // none for a warm-up
     uint64_t generation = 0;
@@ -238,4 +239,18 @@ std::vector<std::string> finish(const std::vector<std::string>& ranked, size_t l
 std::vector<std::string> rank_pool(std::string_view word, const std::vector<std::string>& pool);
 std::vector<std::string> rank_english(std::string_view word, const std::vector<std::string>& suggestions);
 std::vector<std::string> rank_generic(std::string_view word, const std::vector<std::string>& suggestions);
+// Spelling variants of an Arabic word (alef forms, doubled letters, final letters), at most 12.
+std::vector<std::string> arabic_variants(std::u32string_view word);
+// Candidates for batch validation: the variants, then for a plain word
+// transpositions, keyboard slips, insertions and deletions; without repeats
+// of the program's suggestions.
+std::vector<std::string> arabic_probes(std::string_view word, const std::vector<std::string>& program);
 }  // namespace folimo::proof::nu_suggestions
+
+namespace folimo::proof::nu_split_suggestions {
+// The ways of writing a run-together Arabic word as two words the callback
+// accepts, "left right"; nothing when a validation fails.
+std::optional<std::vector<std::string>> suggest(
+    std::string_view word, bool enabled,
+    const std::function<std::optional<std::vector<bool>>(const std::vector<std::string>&)>& validate);
+}  // namespace folimo::proof::nu_split_suggestions

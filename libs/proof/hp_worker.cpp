@@ -319,13 +319,26 @@ std::optional<std::string> Worker::engine_version() {
 
 // ---- the worker thread ---------------------------------------------------------------
 
-namespace {
-
+// The program a worker thread runs, with its validator for Arabic batches.
 struct Running {
   std::unique_ptr<Pipe> pipe;
   fs::path program, dictionary;
   uint64_t generation = 0;
+  std::unique_ptr<Validator> validator;
+  bool validator_tried = false;
 };
+
+// An Arabic misspelling whose suggestions are still to be enriched.
+struct BacklogEntry {
+  std::string word;
+  uint64_t generation = 0;
+  std::vector<std::string> suggestions;  // the program's own, unranked
+};
+
+namespace {
+
+constexpr size_t kBacklogBusy = 63;
+constexpr unsigned kValidateBudget = 2;
 
 void publish(CheckerStatus old_status, CheckerStatus now) {
   if (old_status != now)
@@ -348,19 +361,98 @@ std::vector<std::string> rank(SpellKind kind, std::string_view word, const std::
 
 }  // namespace
 
+// Replaces an Arabic misspelling's provisional suggestions with spellings the
+// dictionary accepts, found in one batch, and marks the answer final.
+void finish_enrichment(Worker& w, Running* engine, const BacklogEntry& entry) {
+  std::unique_lock<std::mutex> sl(w.state_lock_, std::defer_lock);
+  auto owed = [&] {
+    auto it = w.state_.answers.find(entry.word);
+    return w.state_.generation == entry.generation && it != w.state_.answers.end() && !it->second.ok;
+  };
+  bool go = false;
+  if (engine && engine->generation == entry.generation) {
+    sl.lock();
+    go = owed();
+    sl.unlock();
+  }
+  std::vector<std::string> final_list;
+  if (go && !engine->validator_tried) {
+    engine->validator_tried = true;
+    engine->validator = Validator::start(engine->program, engine->dictionary);
+  }
+  go = go && engine->validator;
+  if (go) {
+    auto validate = [&](const std::vector<std::string>& words) {
+      return engine->validator->validate_within(words, kValidateBudget);
+    };
+    auto split = nu_split_suggestions::suggest(entry.word, true, validate);
+    auto probes = nu_suggestions::arabic_probes(entry.word, entry.suggestions);
+    std::optional<std::vector<bool>> accepted = std::vector<bool>{};
+    if (split && !probes.empty()) accepted = validate(probes);
+    if (!split || !accepted) {
+      engine->validator.reset();
+      go = false;
+    } else {
+      std::vector<std::string> pool = entry.suggestions;
+      for (size_t i = 0; i < probes.size(); ++i)
+        if ((*accepted)[i]) pool.push_back(probes[i]);
+      final_list = *split;
+      for (auto& r : nu_suggestions::rank_pool(entry.word, pool)) final_list.push_back(std::move(r));
+      final_list = nu_suggestions::finish(final_list, kMaxSuggestions);
+    }
+  }
+  sl.lock();
+  if (go && owed()) {
+    w.state_.answers[entry.word].suggestions = std::move(final_list);
+    lex::publish_proofing();
+  }
+  if (w.state_.generation == entry.generation) {
+    w.state_.pending.erase(entry.word);
+    lex::publish_proofing();
+  }
+}
+
 void worker_thread(Worker& w) {
   std::optional<Running> engine;
+  std::deque<BacklogEntry> backlog;
   int failures = 0;
+  auto enrich_front = [&] {
+    BacklogEntry e = std::move(backlog.front());
+    backlog.pop_front();
+    finish_enrichment(w, engine ? &*engine : nullptr, e);
+  };
   while (true) {
     Worker::Job job;
+    bool urgent = false;
     {
       std::unique_lock sl(w.state_lock_);
       if (!w.state_.urgent.empty()) {
-        job = {w.state_.urgent.front(), w.state_.generation};
+        std::string word = w.state_.urgent.front();
         w.state_.urgent.pop_front();
+        auto it = std::find_if(backlog.begin(), backlog.end(), [&](const BacklogEntry& e) {
+          return e.word == word && e.generation == w.state_.generation;
+        });
+        if (it != backlog.end()) {
+          BacklogEntry e = std::move(*it);
+          backlog.erase(it);
+          sl.unlock();
+          finish_enrichment(w, engine ? &*engine : nullptr, e);
+          continue;
+        }
+        job = {word, w.state_.generation};
+        urgent = true;
+      } else if (backlog.size() > kBacklogBusy) {
+        sl.unlock();
+        enrich_front();
+        continue;
       } else {
         sl.unlock();
         std::unique_lock jl(w.jobs_lock_);
+        if (w.jobs_.empty() && !backlog.empty()) {
+          jl.unlock();
+          enrich_front();
+          continue;
+        }
         w.jobs_cv_.wait(jl, [&] { return !w.jobs_.empty(); });
         job = std::move(w.jobs_.front());
         w.jobs_.pop_front();
@@ -377,6 +469,7 @@ void worker_thread(Worker& w) {
     }
     if (!engine || engine->generation != job.generation) {
       engine.reset();
+      backlog.clear();
       std::variant<std::unique_ptr<Pipe>, CheckerStatus> started = CheckerStatus::Unavailable;
       auto found = discover(w.spec(), cfg);
       if (auto* f = std::get_if<Found>(&found))
@@ -392,7 +485,7 @@ void worker_thread(Worker& w) {
         st.status = CheckerStatus::Ready;
         st.version = (*pipe)->version();
         auto* f = std::get_if<Found>(&found);
-        engine = Running{std::move(*pipe), f->program, f->dictionary, job.generation};
+        engine = Running{std::move(*pipe), f->program, f->dictionary, job.generation, nullptr, false};
       } else {
         st.status = std::get<CheckerStatus>(started);
         st.pending.clear();
@@ -402,8 +495,12 @@ void worker_thread(Worker& w) {
     if (!job.word) continue;
     std::optional<Answer> result;
     if (engine) result = engine->pipe->check(*job.word);
-    if (result && !result->ok) result->suggestions = rank(w.spec().kind, *job.word, result->suggestions);
-    std::lock_guard sl(w.state_lock_);
+    std::vector<std::string> raw;
+    if (result && !result->ok) {
+      raw = result->suggestions;
+      result->suggestions = rank(w.spec().kind, *job.word, result->suggestions);
+    }
+    std::unique_lock sl(w.state_lock_);
     auto& st = w.state_;
     if (st.generation != job.generation) continue;
     st.pending.erase(*job.word);
@@ -413,6 +510,7 @@ void worker_thread(Worker& w) {
         // The program broke or timed out: drop it and start a fresh one for
         // the next word; only repeated failures make the language unavailable.
         engine.reset();
+        backlog.clear();
         if (++failures >= kMaxRestarts) {
           st.status = CheckerStatus::Unavailable;
           st.pending.clear();
@@ -434,8 +532,22 @@ void worker_thread(Worker& w) {
           break;
         }
     }
+    bool ok = result->ok;
     st.answers[*job.word] = std::move(*result);
-    publish(old, st.status);
+    if (ok || w.spec().kind != SpellKind::Arabic) {
+      publish(old, st.status);
+      continue;
+    }
+    st.pending.insert(*job.word);
+    BacklogEntry entry{*job.word, job.generation, std::move(raw)};
+    if (urgent || backlog.size() > kBacklogBusy) {
+      publish(old, st.status);
+      sl.unlock();
+      finish_enrichment(w, engine ? &*engine : nullptr, entry);
+    } else {
+      backlog.push_back(std::move(entry));
+      publish(old, st.status);
+    }
   }
 }
 
@@ -459,15 +571,7 @@ bool word_pending_in(std::string_view word, ProofLang lang) {
   bool ascii = std::all_of(t.begin(), t.end(), [](char c) { return uint8_t(c) < 0x80; });
   bool ascii_letter = std::any_of(t.begin(), t.end(), [](char c) { return std::isalpha(uint8_t(c)); });
   if (!ascii && !ascii_letter) return false;
-  std::string folded;
-  for (size_t i = 0; i < t.size();) {
-    auto d = base::char_at(t, i);
-    if (d.cp == 0x2019)
-      folded += '\'';
-    else
-      folded.append(t.substr(i, d.len));
-    i += d.len;
-  }
+  std::string folded = uni::fold_quotes(t);
   std::vector<std::string_view> parts;
   size_t pos = 0;
   while (true) {

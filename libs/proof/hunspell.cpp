@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "proof/hp.h"
+#include "proof/packs.h"
 #include "proof/uni.h"
 
 namespace folimo::proof::hunspell {
@@ -28,6 +29,11 @@ struct ExtraDir {
 ExtraDir& extra_dir() {
   static auto* e = new ExtraDir;
   return *e;
+}
+
+bool extra_dir_set() {
+  std::shared_lock lock(extra_dir().lock);
+  return extra_dir().dir.has_value();
 }
 
 bool regular(const fs::path& p) {
@@ -130,7 +136,15 @@ std::optional<Pair> find(const std::vector<std::string>& locales) {
     names.push_back("dict-" + language);
     if ("dict-" + dashed != names[0]) names.push_back("dict-" + dashed);
   }
-  for (const auto& dir : search_dirs(names)) {
+  std::vector<fs::path> dirs = search_dirs(names);
+  // A dictionary the user downloaded for the language comes right after the
+  // user's own folder.
+  if (!locales.empty())
+    if (auto downloaded = dict_download::dictionaries_dir()) {
+      std::string language = locales[0].substr(0, locales[0].find_first_of("_-"));
+      dirs.insert(dirs.begin() + (dirs.empty() || !extra_dir_set() ? 0 : 1), *downloaded / language);
+    }
+  for (const auto& dir : dirs) {
     if (locales.empty()) continue;
     if (auto p = find_in(dir, locales)) return p;
   }

@@ -163,44 +163,53 @@ std::u32string normalised(std::u32string_view core) {
 
 namespace hyphen {
 
-std::vector<size_t> word_breaks_in(std::string_view text, ProofLang lang) {
-  std::u32string cs = uni::chars(text);
-  std::vector<size_t> out;
+namespace {
+// Calls f(word, its candidate breaks as text positions) for every word.
+template <class F>
+void each_word_breaks(std::u32string_view cs, ProofLang lang, F f) {
+  std::vector<size_t> pts;
   for (const Word& w : find_words(cs)) {
-    std::u32string form = normalised(std::u32string_view(cs).substr(w.core_start, w.core_end - w.core_start));
-    if (form.size() < 2) continue;
-    for (size_t p : candidates(form, lang))
-      if (p > 0 && p < form.size() && form[p - 1] != '\'' && form[p] != '\'') out.push_back(w.core_start + p);
+    std::u32string form = normalised(cs.substr(w.core_start, w.core_end - w.core_start));
+    pts.clear();
+    if (form.size() >= 2)
+      for (size_t p : candidates(form, lang))
+        if (p > 0 && p < form.size() && form[p - 1] != '\'' && form[p] != '\'') pts.push_back(w.core_start + p);
+    if (!pts.empty()) f(w, pts);
   }
+}
+}  // namespace
+
+std::vector<size_t> word_breaks_in(std::string_view text, ProofLang lang) {
+  std::vector<size_t> out;
+  each_word_breaks(uni::chars(text), lang,
+                   [&](const Word&, const std::vector<size_t>& pts) { out.insert(out.end(), pts.begin(), pts.end()); });
   std::sort(out.begin(), out.end());
   return out;
 }
 
 std::vector<size_t> hyphen_points_in(std::string_view text, const HyphenOptions& o, ProofLang lang) {
-  auto breaks = word_breaks_in(text, lang);
-  if (breaks.empty()) return breaks;
   std::u32string cs = uni::chars(text);
-  auto words = find_words(cs);
   std::vector<size_t> out;
-  size_t wi = 0;
-  for (size_t p : breaks) {
-    while (wi < words.size() && words[wi].core_end <= p) ++wi;
-    if (wi >= words.size() || words[wi].core_start > p) continue;
-    const Word& w = words[wi];
-    size_t letters = 0, upper = 0, before = 0;
+  std::vector<size_t> before;  // letters before each character of the word
+  each_word_breaks(cs, lang, [&](const Word& w, const std::vector<size_t>& pts) {
+    size_t letters = 0, upper = 0;
+    before.assign(w.core_end - w.core_start + 1, 0);
     for (size_t k = w.core_start; k < w.core_end; ++k) {
+      before[k - w.core_start] = letters;
       if (!letter(cs[k])) continue;
       ++letters;
-      if ((cs[k] >= 'A' && cs[k] <= 'Z') || uni::is_upper(cs[k])) ++upper;
-      if (k < p) ++before;
+      if ((cs[k] >= 'A' && cs[k] <= 'Z') || (cs[k] >= 0x80 && uni::is_upper(cs[k]))) ++upper;
     }
     char32_t first = cs[w.core_start];
-    bool first_upper = (first >= 'A' && first <= 'Z') || uni::is_upper(first);
-    if (letters < std::max<size_t>(2, o.min_word) || upper == letters) continue;
-    if (!o.capitalized && first_upper) continue;
-    if (before < std::max<size_t>(1, o.min_before) || letters - before < std::max<size_t>(1, o.min_after)) continue;
-    out.push_back(p);
-  }
+    bool first_upper = (first >= 'A' && first <= 'Z') || (first >= 0x80 && uni::is_upper(first));
+    if (letters < std::max<size_t>(2, o.min_word) || upper == letters) return;
+    if (!o.capitalized && first_upper) return;
+    for (size_t p : pts) {
+      size_t b = before[p - w.core_start];
+      if (b >= std::max<size_t>(1, o.min_before) && letters - b >= std::max<size_t>(1, o.min_after)) out.push_back(p);
+    }
+  });
+  std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,18 @@ enum class GetError : uint8_t {
 // returns false to stop. Only https:// addresses are fetched.
 std::expected<void, GetError> get(std::string_view url, std::chrono::milliseconds timeout,
                                   const std::function<bool(std::string_view chunk)>& sink);
+
+enum class FetchError : uint8_t { Network, Refused, TooLong, Digest, Storage, Stopped };
+
+// Streams `url` into a new file at `path` (never an existing file or a link),
+// checking as it arrives that the body is exactly `size` bytes with the
+// lower-case hexadecimal SHA-256 `sha256`, and syncs it to the disk.
+// `before` runs before each chunk and `after` after it is written (with its
+// length); either may answer false to stop (Stopped).
+std::expected<void, FetchError> fetch_verified(std::string_view url, const std::filesystem::path& path, uint64_t size,
+                                               std::string_view sha256, std::chrono::milliseconds timeout,
+                                               const std::function<bool()>& before,
+                                               const std::function<bool(size_t)>& after);
 
 // Certificates trusted beside the system's (a private pack server, tests).
 void set_extra_ca_file(std::optional<std::filesystem::path> file);

@@ -140,6 +140,27 @@ const Manifest& manifest() {
   static const Manifest* m = [] {
     auto parsed = parse_manifest(kEmbeddedManifest);
     auto* out = new Manifest(parsed ? std::move(*parsed) : Manifest{std::string(kFallbackRoot), {}});
+    // Dictionaries of the download catalogue are routed like packs once
+    // installed; they can never be installed as packs.
+    if (auto cat = dict_download::catalog())
+      for (const auto& l : cat->languages) {
+        bool known =
+            std::any_of(out->packs.begin(), out->packs.end(), [&](const Entry& e) { return e.locale == l.code; });
+        if (known || out->packs.size() >= kMaxPacks) continue;
+        Entry e;
+        e.locale = l.code;
+        e.route = base::ascii_lower(std::string_view(l.code).substr(0, l.code.find('-')));
+        e.name_en = l.name_en;
+        e.name_ar = l.name_ar;
+        e.spdx = l.license;
+        e.attribution = "LibreOffice dictionaries";
+        e.hold = "Use the LibreOffice dictionary download catalog.";
+        for (const auto& f : l.files) {
+          e.files.push_back({f.name, f.sha256, f.bytes});
+          e.size += f.bytes;
+        }
+        out->packs.push_back(std::move(e));
+      }
     return out;
   }();
   return *m;
@@ -212,6 +233,15 @@ std::optional<std::pair<std::string, uint64_t>> file_digest(const fs::path& p, u
   return std::make_pair(hex, total);
 }
 
+bool link_on_path(const fs::path& p) {
+  std::error_code ec;
+  for (fs::path q = p; !q.empty(); q = q.parent_path()) {
+    if (fs::is_symlink(q, ec)) return true;
+    if (q == q.parent_path()) break;
+  }
+  return false;
+}
+
 bool folder_matches(const std::vector<FileEntry>& files, const fs::path& folder) {
   std::error_code ec;
   if (fs::is_symlink(folder, ec)) return false;
@@ -240,6 +270,15 @@ Installed scan() {
       if (pos < 256 && !out.routes.contains(e->route)) out.routes[e->route] = PackId(pos);
     }
   }
+  if (auto cat = dict_download::catalog())
+    for (const auto& l : cat->languages) {
+      if (dict_download::installed(l) != dict_download::InstallState::Complete) continue;
+      auto e = std::find_if(ps.begin(), ps.end(), [&](const Entry& x) { return x.locale == l.code; });
+      if (e == ps.end() || e - ps.begin() >= 256) continue;
+      if (std::find(out.locales.begin(), out.locales.end(), l.code) == out.locales.end()) out.locales.push_back(l.code);
+      std::string route = base::ascii_lower(std::string_view(l.code).substr(0, l.code.find('-')));
+      if (!out.routes.contains(route)) out.routes[route] = PackId(e - ps.begin());
+    }
   std::stable_sort(out.locales.begin(), out.locales.end());
   out.locales.erase(std::unique(out.locales.begin(), out.locales.end()), out.locales.end());
   return out;

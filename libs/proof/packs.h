@@ -67,6 +67,9 @@ std::optional<bool> check(PackId id, std::string_view word);
 // Empties the installed cache so the next query scans again.
 void refresh();
 
+// The path or a folder above it is a symbolic link.
+bool link_on_path(const std::filesystem::path& p);
+
 // Lower-case hexadecimal SHA-256 of a file's first `limit` bytes, with the
 // number of bytes read; nothing when it cannot be read.
 std::optional<std::pair<std::string, uint64_t>> file_digest(const std::filesystem::path& p, uint64_t limit);

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include <openssl/evp.h>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -80,61 +79,26 @@ struct Cleanup {
   ~Cleanup() { remove_all_quietly(path); }
 };
 
-std::string hex(const unsigned char* md, unsigned n) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < n; ++i) {
-    out += kHex[md[i] >> 4];
-    out += kHex[md[i] & 15];
-  }
-  return out;
-}
-
 std::expected<void, PackError> fetch_file(const FileEntry& f, const std::string& url, const fs::path& path, Job& job) {
   if (!url.starts_with("https://")) return std::unexpected(PackError::AddressRefused);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(PackError::Storage);
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
-  uint64_t got = 0;
-  std::optional<PackError> failure;
-  if (job.cancel.load()) failure = PackError::Cancelled;
-  if (!failure) {
-    auto r = net::get(url, kRequestTimeout, [&](std::string_view chunk) {
-      if (got + chunk.size() > f.size) {
-        failure = PackError::Verification;
-        return false;
-      }
-      EVP_DigestUpdate(ctx.get(), chunk.data(), chunk.size());
-      for (std::string_view left = chunk; !left.empty();) {
-        ssize_t n = ::write(fd, left.data(), left.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          failure = PackError::Storage;
-          return false;
-        }
-        left.remove_prefix(size_t(n));
-      }
-      got += chunk.size();
-      job.done.fetch_add(chunk.size());
-      if (job.cancel.load()) {
-        failure = PackError::Cancelled;
-        return false;
-      }
-      return true;
-    });
-    if (!r && !failure) failure = r.error() == net::GetError::Refused ? PackError::AddressRefused : PackError::Network;
+  if (job.cancel.load()) return std::unexpected(PackError::Cancelled);
+  auto r = net::fetch_verified(url, path, f.size, f.sha256, kRequestTimeout, {}, [&](size_t n) {
+    job.done.fetch_add(n);
+    return !job.cancel.load();
+  });
+  if (r) return {};
+  switch (r.error()) {
+    case net::FetchError::Refused:
+      return std::unexpected(PackError::AddressRefused);
+    case net::FetchError::Network:
+      return std::unexpected(PackError::Network);
+    case net::FetchError::Storage:
+      return std::unexpected(PackError::Storage);
+    case net::FetchError::Stopped:
+      return std::unexpected(PackError::Cancelled);
+    default:
+      return std::unexpected(PackError::Verification);
   }
-  if (!failure) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    EVP_DigestFinal_ex(ctx.get(), md, &len);
-    if (got != f.size || hex(md, len) != f.sha256) failure = PackError::Verification;
-  }
-  if (!failure && ::fsync(fd) != 0) failure = PackError::Storage;
-  if (::close(fd) != 0 && !failure) failure = PackError::Storage;
-  if (failure) return std::unexpected(*failure);
-  return {};
 }
 
 std::string pack_json(const Entry& e) {
@@ -251,7 +215,8 @@ std::expected<void, PackError> install_entry(const Entry& entry, std::string_vie
   if (!entry_ok(entry)) return std::unexpected(PackError::NotAvailable);
   std::error_code ec;
   fs::create_directories(packs_folder, ec);
-  if (ec || fs::is_symlink(packs_folder, ec)) return std::unexpected(PackError::Storage);
+  // A link anywhere on the way could send the pack somewhere else.
+  if (ec || link_on_path(packs_folder)) return std::unexpected(PackError::Storage);
   clean_stale(packs_folder);
   auto lock = Lock::take(packs_folder / ("." + entry.locale + ".lock"));
   if (!lock) return std::unexpected(lock.error());

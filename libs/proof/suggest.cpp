@@ -166,19 +166,6 @@ std::optional<size_t> osa_within2(std::u32string_view a, std::u32string_view b) 
   return p1[b.size()] <= 2 ? std::optional<size_t>(p1[b.size()]) : std::nullopt;
 }
 
-std::string fold_quotes(std::string_view w) {
-  std::string out;
-  for (size_t i = 0; i < w.size();) {
-    auto d = base::char_at(w, i);
-    if (d.cp == 0x2019)
-      out += '\'';
-    else
-      out.append(w.substr(i, d.len));
-    i += d.len;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> suggest(std::string_view word, size_t limit) {
@@ -188,7 +175,7 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
   if (lw.empty() || lw.size() > 40) return {};
   hp::Worker& worker = en_hs::worker();
   if (worker.status() == hp::CheckerStatus::Ready) {
-    std::string w = fold_quotes(word);
+    std::string w = uni::fold_quotes(word);
     if (en_hs::valid_word(w)) {
       worker.check(w);
       if (auto a = worker.cached(w)) {

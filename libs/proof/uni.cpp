@@ -56,6 +56,20 @@ char32_t lower_first(char32_t c) {
   return d ? d->cp : c;
 }
 
+std::string fold_quotes(std::string_view w) {
+  std::string out;
+  out.reserve(w.size());
+  for (size_t i = 0; i < w.size();) {
+    auto d = base::char_at(w, i);
+    if (d.cp == 0x2019)
+      out += '\'';
+    else
+      out.append(w.substr(i, d.len));
+    i += d.len;
+  }
+  return out;
+}
+
 std::u32string chars(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());

@@ -29,6 +29,9 @@ std::string upper_char(char32_t c);
 // The first character of the full lower-case mapping of one character.
 char32_t lower_first(char32_t c);
 
+// Right single quotation marks (U+2019) as apostrophes.
+std::string fold_quotes(std::string_view s);
+
 // The characters of a text (ill-formed bytes become U+FFFD).
 std::u32string chars(std::string_view s);
 std::string to_utf8(std::u32string_view s);
@@ -36,6 +39,9 @@ std::string to_utf8(std::u32string_view s);
 // `s` without leading and trailing characters for which `drop` holds.
 template <class F>
 std::string_view trim_if(std::string_view s, F drop);
+// Calls f(start, end) for each maximal run of characters for which `in` holds.
+template <class P, class F>
+void each_run(std::string_view s, P in, F f);
 
 }  // namespace folimo::proof::uni
 
@@ -56,5 +62,19 @@ std::string_view trim_if(std::string_view s, F drop) {
     e -= d.len;
   }
   return s.substr(b, e - b);
+}
+template <class P, class F>
+void each_run(std::string_view s, P in, F f) {
+  size_t start = 0;
+  bool open = false;
+  for (size_t i = 0; i < s.size();) {
+    auto d = base::char_at(s, i);
+    bool inside = in(d.cp);
+    if (inside && !open) start = i;
+    if (!inside && open) f(start, i);
+    open = inside;
+    i += d.len;
+  }
+  if (open) f(start, s.size());
 }
 }  // namespace folimo::proof::uni

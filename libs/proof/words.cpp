@@ -22,18 +22,8 @@ std::vector<std::pair<size_t, size_t>> words(std::string_view text) {
       out.emplace_back(ws, ws + w.size());
     }
   };
-  std::optional<size_t> start;
-  for (size_t i = 0; i < text.size();) {
-    auto d = base::char_at(text, i);
-    bool in = d.cp != 0xFFFD && word_char(d.cp);
-    if (in && !start) start = i;
-    if (!in && start) {
-      flush(*start, i);
-      start.reset();
-    }
-    i += d.len;
-  }
-  if (start) flush(*start, text.size());
+  uni::each_run(
+      text, [](char32_t c) { return c != 0xFFFD && word_char(c); }, flush);
   return out;
 }
 
@@ -61,22 +51,10 @@ bool looks_vietnamese(std::string_view text) {
            (c >= 0x300 && c <= 0x36F);
   };
   size_t n = 0, v = 0;
-  std::optional<size_t> start;
-  auto flush = [&](size_t s, size_t e) {
+  uni::each_run(text, wc, [&](size_t s, size_t e) {
     ++n;
     if (is_vietnamese_word(text.substr(s, e - s))) ++v;
-  };
-  for (size_t i = 0; i < text.size();) {
-    auto d = base::char_at(text, i);
-    bool in = wc(d.cp);
-    if (in && !start) start = i;
-    if (!in && start) {
-      flush(*start, i);
-      start.reset();
-    }
-    i += d.len;
-  }
-  if (start) flush(*start, text.size());
+  });
   return v >= 1 && (n < 4 || v >= 2) && 6 * v >= n;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -39,6 +40,10 @@ struct DocFixture {
   bool omit_table = false;
   size_t reserve = 16;  // table-stream bytes before the first entry (room for an encryption header)
 
+  // Few enough runs that the offsets and the property lists fit one page.
+  static constexpr size_t kChpxPerPage = 40;
+  static constexpr size_t kPapxPerPage = 12;
+
   std::string word_stream() const {
     std::string w(kTextFc, '\0');
     w[0] = static_cast<char>(0xEC), w[1] = static_cast<char>(0xA5);
@@ -52,17 +57,30 @@ struct DocFixture {
     for (size_t i = 0; i < 7; ++i)
       for (size_t b = 0; b < 4; ++b) w[offs[i] + b] = static_cast<char>((c[i] >> (8 * b)) & 0xFF);
     w[0x98] = 0x5D;
+    w.reserve(kTextFc + 2 * text.size() + 512 * (2 + chpx_runs().size() / kChpxPerPage + papx.size() / kPapxPerPage));
     for (char16_t u : text) put16(w, u);
     while (w.size() % 512) w.push_back(0);
-    w += chpx_page();
-    w += papx_page();
+    auto runs = chpx_runs();
+    for (size_t i = 0; i < runs.size() || i == 0; i += kChpxPerPage)
+      w += chpx_page(std::span(runs).subspan(std::min(i, runs.size()),
+                                             std::min(kChpxPerPage, runs.size() - std::min(i, runs.size()))));
+    std::vector<std::pair<uint32_t, std::pair<uint16_t, std::string>>> paras(papx.begin(), papx.end());
+    for (size_t i = 0; i < paras.size() || i == 0; i += kPapxPerPage) {
+      uint32_t start = i == 0 ? 0 : paras[i - 1].first + 1;
+      w += papx_page(std::span(paras).subspan(std::min(i, paras.size()),
+                                              std::min(kPapxPerPage, paras.size() - std::min(i, paras.size()))),
+                     start);
+    }
     return w;
   }
-  uint32_t chpx_pn() const { return static_cast<uint32_t>((kTextFc + 2 * text.size() + 511) / 512); }
+  uint32_t first_pn() const { return static_cast<uint32_t>((kTextFc + 2 * text.size() + 511) / 512); }
+  size_t chpx_pages() const { return std::max<size_t>(1, (chpx_runs().size() + kChpxPerPage - 1) / kChpxPerPage); }
+  size_t papx_pages() const { return std::max<size_t>(1, (papx.size() + kPapxPerPage - 1) / kPapxPerPage); }
   uint32_t fc_end() const { return static_cast<uint32_t>(kTextFc + 2 * text.size()); }
+  uint32_t fc_of(uint32_t cp) const { return kTextFc + 2 * cp; }
 
-  std::string chpx_page() const {
-    std::string pg(512, '\0');
+  // The character runs covering the whole text.
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> chpx_runs() const {
     std::vector<std::tuple<uint32_t, uint32_t, std::string>> runs;
     uint32_t at = 0;
     for (auto& [s, e, g] : chpx) {
@@ -71,12 +89,17 @@ struct DocFixture {
       at = e;
     }
     if (at < text.size()) runs.emplace_back(at, static_cast<uint32_t>(text.size()), "");
+    return runs;
+  }
+
+  std::string chpx_page(std::span<const std::tuple<uint32_t, uint32_t, std::string>> runs) const {
+    std::string pg(512, '\0');
     size_t n = runs.size();
     size_t top = 511;
     for (size_t k = 0; k < n; ++k) {
       auto& [s, e, g] = runs[k];
       std::string fc;
-      put32(fc, kTextFc + 2 * s);
+      put32(fc, fc_of(s));
       pg.replace(4 * k, 4, fc);
       if (!g.empty()) {
         top -= g.size() + 1;
@@ -87,21 +110,20 @@ struct DocFixture {
       }
     }
     std::string end;
-    put32(end, fc_end());
+    put32(end, n ? fc_of(std::get<1>(runs.back())) : fc_end());
     pg.replace(4 * n, 4, end);
     pg[511] = static_cast<char>(n);
     return pg;
   }
 
-  std::string papx_page() const {
+  std::string papx_page(std::span<const std::pair<uint32_t, std::pair<uint16_t, std::string>>> runs,
+                        uint32_t start) const {
     std::string pg(512, '\0');
-    std::vector<std::pair<uint32_t, std::pair<uint16_t, std::string>>> runs(papx.begin(), papx.end());
     size_t n = runs.size();
     size_t top = 511;
-    uint32_t start = 0;
     for (size_t k = 0; k < n; ++k) {
       std::string fc;
-      put32(fc, kTextFc + 2 * start);
+      put32(fc, fc_of(start));
       pg.replace(4 * k, 4, fc);
       std::string body;
       put16(body, runs[k].second.first);
@@ -118,7 +140,7 @@ struct DocFixture {
       start = runs[k].first + 1;
     }
     std::string end;
-    put32(end, kTextFc + 2 * start);
+    put32(end, fc_of(start));
     pg.replace(4 * n, 4, end);
     pg[511] = static_cast<char>(n);
     return pg;
@@ -138,15 +160,24 @@ struct DocFixture {
       put16(clx, 0);
       t[33] = clx;
     }
-    auto bin = [&](uint32_t pn) {
+    // Bin tables: page k covers from its first run to the next page's.
+    auto bin = [&](const std::vector<uint32_t>& starts, uint32_t pn) {
       std::string b;
-      put32(b, kTextFc);
+      for (uint32_t fc : starts) put32(b, fc);
       put32(b, fc_end() + 2);
-      put32(b, pn);
+      for (size_t k = 0; k < starts.size(); ++k) put32(b, pn + static_cast<uint32_t>(k));
       return b;
     };
-    if (!t.contains(12)) t[12] = bin(chpx_pn());
-    if (!t.contains(13)) t[13] = bin(chpx_pn() + 1);
+    std::vector<uint32_t> cstarts, pstarts;
+    auto runs = chpx_runs();
+    for (size_t i = 0; i < chpx_pages(); ++i)
+      cstarts.push_back(i == 0 ? kTextFc : fc_of(std::get<0>(runs[i * kChpxPerPage])));
+    std::vector<uint32_t> marks;
+    for (auto& [cp, v] : papx) marks.push_back(cp);
+    for (size_t i = 0; i < papx_pages(); ++i)
+      pstarts.push_back(i == 0 ? kTextFc : fc_of(marks[i * kPapxPerPage - 1] + 1));
+    if (!t.contains(12)) t[12] = bin(cstarts, first_pn());
+    if (!t.contains(13)) t[13] = bin(pstarts, first_pn() + static_cast<uint32_t>(chpx_pages()));
     std::string s(reserve, '\0');
     std::map<size_t, std::pair<uint32_t, uint32_t>> at;
     for (auto& [k, b] : t) {

@@ -233,5 +233,80 @@ TEST(DocbinRead, TablesAndNestedTables) {
   EXPECT_EQ(para(*d, 1).text, "after");
 }
 
+TEST(DocbinRead, ManyDiskPages) {
+  // 300 paragraphs with a bold word each: several character and paragraph pages.
+  DocFixture f;
+  for (uint32_t i = 0; i < 300; ++i) {
+    uint32_t at = static_cast<uint32_t>(f.text.size());
+    f.text += u"word plain\r";
+    f.chpx.emplace_back(at, at + 4, sprm(0x0835, {1}));
+    f.papx[at + 10] = {0, i % 2 ? sprm(0x2461, {2}) : std::string()};
+  }
+  auto d = read_with_password(f.build(), std::nullopt);
+  ASSERT_TRUE(d) << d.error().message();
+  ASSERT_EQ(d->body.size(), 300u);
+  for (size_t i = 0; i < 300; ++i) {
+    const auto& p = para(*d, i);
+    ASSERT_EQ(p.runs.size(), 2u) << i;
+    EXPECT_EQ(p.runs[0].props.bold, true);
+    EXPECT_EQ(p.props.align, i % 2 ? std::optional(doc::Align::right) : std::nullopt);
+  }
+}
+
+std::string record(uint16_t type, uint16_t instance, std::string_view body) {
+  std::string r;
+  bytes::put16(r, static_cast<uint16_t>(instance << 4));
+  bytes::put16(r, type);
+  bytes::put32(r, static_cast<uint32_t>(body.size()));
+  return r + std::string(body);
+}
+
+TEST(DocbinRead, InlinePictureFromTheDataStream) {
+  // PICF (MM_SHAPE) at Data offset 16: a shape with a description and a
+  // crop, then a BLIP store entry holding a PNG BLIP.
+  std::string png = "\x89PNG\r\n\x1a\nnot really";
+  std::string blip = record(0xF01E, 0x6E0, std::string(17, '\0') + png);
+  std::string fbse(36, '\0');
+  fbse += blip;
+  std::string desc;
+  for (char c : std::string("A chart")) desc += c, desc += '\0';
+  desc += std::string(2, '\0');
+  std::string fopt;
+  bytes::put16(fopt, 0x0102), bytes::put32(fopt, 0x4000);  // crop 0.25 from the left
+  bytes::put16(fopt, 0x8381), bytes::put32(fopt, static_cast<uint32_t>(desc.size()));
+  fopt += desc;
+  std::string sp = record(0xF00A, 75, std::string(8, '\0')) + record(0xF00B, 2, fopt);
+  std::string container = record(0xF004, 0, sp) + record(0xF007, 6, fbse);
+  std::string picf;
+  bytes::put32(picf, static_cast<uint32_t>(68 + container.size()));
+  bytes::put16(picf, 68), bytes::put16(picf, 0x64);
+  picf.append(20, '\0');
+  bytes::put16(picf, 2880), bytes::put16(picf, 1440);
+  bytes::put16(picf, 500), bytes::put16(picf, 0);
+  picf.resize(68, '\0');
+  DocFixture f;
+  f.data = std::string(16, '\0') + picf + container;
+  f.text =
+      u"a\x01"
+      u"b\x01";
+  std::string loc;
+  bytes::put16(loc, 0x6A03), bytes::put32(loc, 16);
+  f.chpx.emplace_back(1, 2, loc);
+  auto d = read_with_password(f.build(), std::nullopt);
+  ASSERT_TRUE(d) << d.error().message();
+  const auto& p = para(*d, 0);
+  EXPECT_EQ(p.text, "a\uFFFCb");  // the second picture character has no location
+  ASSERT_EQ(p.objects.size(), 1u);
+  auto* img = p.objects[0].as<doc::obj::Image>();
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->media, "image1.png");
+  EXPECT_EQ(img->alt, "A chart");
+  EXPECT_FLOAT_EQ(img->crop[0], 0.25f);
+  EXPECT_FLOAT_EQ(img->w, 144 * 0.5f * 0.75f);
+  EXPECT_FLOAT_EQ(img->h, 72);
+  ASSERT_TRUE(d->media.contains("image1.png"));
+  EXPECT_EQ(*d->media.at("image1.png"), doc::Bytes(png.begin(), png.end()));
+}
+
 }  // namespace
 }  // namespace folimo::docbin

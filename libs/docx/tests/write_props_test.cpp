@@ -260,6 +260,8 @@ TEST(WriteNames, KeptPartNames) {
   EXPECT_EQ(e.alloc("docProps/thumbnail.jpeg"), "docProps/thumbnail.jpeg");
   EXPECT_EQ(e.alloc("word/embeddings/oleObject"), "word/embeddings/oleObject");
   EXPECT_EQ(e.alloc("word/embeddings/oleObject"), "word/embeddings/oleObject_2");
+  EXPECT_EQ(e.alloc("../../evil.xml"), "word/embeddings/part_3.xml");
+  EXPECT_EQ(e.alloc("C:/evil.xml"), "word/embeddings/part_4.xml");
   EXPECT_FALSE(e.available("word/embeddings/oleObject"));
   EXPECT_EQ(e.tree_cost({"nothing"}), 4096u);
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -243,6 +247,11 @@ TEST(WriteRoundTrip, FixturesFromOtherPrograms) {
   for (const char* name : {"pandoc-bilingual.docx", "libreoffice-report.docx"}) {
     doc::Document first = readfix::read_ok(fixture(name));
     expect_round_trip(first, name);
+    // FOLIMO_KEEP_DOCX names a folder to keep the rewritten files in, for checks with other programs.
+    if (const char* keep = std::getenv("FOLIMO_KEEP_DOCX")) {
+      std::ofstream out(std::filesystem::path(keep) / (std::string("rewritten-") + name), std::ios::binary);
+      out << docx::write::write_as(first, Flavor::Document).value_or("");
+    }
   }
 }
 
@@ -317,4 +326,262 @@ TEST(WriteModel, WatermarkGoesIntoAMadeUpHeader) {
   EXPECT_NE(hdr.find("width:500.5pt;height:182.0pt;rotation:315;"), std::string::npos) << hdr;
   EXPECT_NE(part(p, "word/document.xml").find(R"(<w:headerReference w:type="default" r:id="rId1"/>)"),
             std::string::npos);
+}
+
+// ---- Drawings ----
+
+namespace {
+
+const std::string kChartRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+const std::string kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+
+// A document holding `copies` copies of one chart kept from a source file.
+doc::Document kept_charts(size_t copies) {
+  doc::Document d = doc::Document::from_text("charts");
+  std::string chart = R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"/>)";
+  d.passthrough["word/charts/chart1.xml"] = std::make_shared<const doc::Bytes>(chart.begin(), chart.end());
+  std::string manifest = "P\tword/charts/chart1.xml\t" + kChartType + "\n";
+  d.passthrough["folimo:embedded.parts"] = std::make_shared<const doc::Bytes>(manifest.begin(), manifest.end());
+  doc::Embedded e;
+  e.xml =
+      R"(<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart r:id="rId7"/></a:graphicData></a:graphic>)";
+  e.refs.push_back({"rId7", kChartRel, "word/charts/chart1.xml", false});
+  doc::Graphic g;
+  g.kind = doc::GraphicKind::chart;
+  g.w = 300;
+  g.h = 200;
+  g.source = base::Shared<doc::Embedded>(e);
+  doc::obj::Graphic o;
+  o.w = 300;
+  o.h = 200;
+  o.graphic = base::Shared<doc::Graphic>(g);
+  doc::Paragraph p = text_para("");
+  for (size_t i = 0; i < copies; ++i) add_object(p, doc::InlineObject{o});
+  d.body.insert(d.body.begin(), doc::para_block(std::move(p)));
+  return d;
+}
+
+}  // namespace
+
+TEST(WriteDrawing, ShapesWithTextBoxes) {
+  doc::Document d = doc::Document::from_text("x");
+  uint32_t box = d.add_part(doc::PartKind::textBox, {doc::para_block(text_para("inside the box"))});
+  doc::obj::Shape s;
+  s.kind = doc::ShapeKind::textBox;
+  s.w = 72;
+  s.h = 36;
+  s.fill = doc::Rgb{255, 0, 0};
+  s.stroke = doc::Rgb{0, 0, 255};
+  s.stroke_width = 1;
+  s.story = box;
+  doc::obj::Shape line;
+  line.kind = doc::ShapeKind::line;
+  line.fill = doc::Rgb{1, 1, 1};
+  line.stroke_width = 250;
+  line.stroke = doc::Rgb{0, 0, 0};
+  doc::Paragraph p = text_para("");
+  add_object(p, doc::InlineObject{s});
+  add_object(p, doc::InlineObject{line});
+  d.body.insert(d.body.begin(), doc::para_block(std::move(p)));
+  std::string main = part(parts_of(d), "word/document.xml");
+  EXPECT_NE(
+      main.find(
+          R"(<wps:cNvSpPr txBox="1"/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:ln w="12700"><a:solidFill><a:srgbClr val="0000FF"/></a:solidFill></a:ln></wps:spPr><wps:txbx><w:txbxContent><w:p><w:r><w:t xml:space="preserve">inside the box</w:t>)"),
+      std::string::npos)
+      << main;
+  EXPECT_NE(main.find(R"(<a:prstGeom prst="line"><a:avLst/></a:prstGeom><a:noFill/><a:ln w="1270000">)"),
+            std::string::npos);
+}
+
+TEST(WriteDrawing, TextBoxDeepInTablesKeepsItsContent) {
+  doc::Document d = doc::Document::from_text("x");
+  uint32_t box = d.add_part(doc::PartKind::textBox, {doc::para_block(text_para("deep box"))});
+  doc::obj::Shape s;
+  s.kind = doc::ShapeKind::textBox;
+  s.story = box;
+  doc::Paragraph inner = text_para("");
+  add_object(inner, doc::InlineObject{s});
+  doc::Blocks blocks{doc::para_block(std::move(inner))};
+  for (int level = 0; level < 24; ++level) {
+    doc::Table t = doc::Table::make(1, 1, 100);
+    t.rows[0].cells[0].blocks = blocks;
+    blocks = {doc::BlockRef(doc::Block{std::move(t)})};
+  }
+  d.body.insert(d.body.begin(), blocks[0]);
+  EXPECT_NE(part(parts_of(d), "word/document.xml").find("deep box"), std::string::npos);
+}
+
+TEST(WriteDrawing, GroupsAndCanvases) {
+  doc::Document d = doc::Document::from_text("x");
+  doc::obj::Shape r;
+  r.w = 10;
+  r.h = 10;
+  doc::obj::Group g;
+  g.w = g.ch_w = 144;
+  g.h = g.ch_h = 72;
+  g.children = {{0, 0, doc::InlineObject{r}}, {20, 5, doc::InlineObject{r}}};
+  doc::obj::Group c = g;
+  c.canvas = doc::CanvasStyle{};
+  c.float_.rot = 30;
+  doc::Paragraph p = text_para("");
+  add_object(p, doc::InlineObject{g});
+  add_object(p, doc::InlineObject{c});
+  d.body.insert(d.body.begin(), doc::para_block(std::move(p)));
+  std::string main = part(parts_of(d), "word/document.xml");
+  EXPECT_NE(main.find(R"(<a:ext cx="1828800" cy="914400"/><a:chOff x="0" y="0"/><a:chExt cx="1828800" cy="914400"/>)"),
+            std::string::npos)
+      << main;
+  EXPECT_NE(main.find(R"(<a:off x="254000" y="63500"/>)"), std::string::npos);
+  EXPECT_NE(main.find(R"(<wpc:bg><a:noFill/></wpc:bg><wpc:whole><a:ln><a:noFill/></a:ln></wpc:whole>)"),
+            std::string::npos);
+  EXPECT_NE(main.find(R"(<a:ext uri="urn:folimo:canvas-xfrm"><a:xfrm rot="1800000"/>)"), std::string::npos);
+}
+
+TEST(WriteDrawing, KeptChartsCopyTheirParts) {
+  doc::Document d = kept_charts(2);
+  auto p = parts_of(d);
+  EXPECT_NE(part(p, "word/charts/chart1.xml").find("chartSpace"), std::string::npos);
+  EXPECT_NE(part(p, "word/charts/chart1_2.xml").find("chartSpace"), std::string::npos);
+  std::string rels = part(p, "word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find(R"(Target="charts/chart1.xml")"), std::string::npos) << rels;
+  EXPECT_NE(rels.find(R"(Target="charts/chart1_2.xml")"), std::string::npos) << rels;
+  std::string ct = part(p, "[Content_Types].xml");
+  EXPECT_NE(ct.find(R"(<Override PartName="/word/charts/chart1.xml" ContentType=")" + kChartType), std::string::npos);
+  std::string main = part(p, "word/document.xml");
+  EXPECT_NE(main.find(R"(name="Chart )"), std::string::npos) << main;
+}
+
+TEST(WriteDrawing, KeptMarkupWithAMissingPartIsLeftOutWithAWarning) {
+  doc::Document d = kept_charts(1);
+  d.passthrough.erase("word/charts/chart1.xml");
+  std::vector<std::string> warnings;
+  auto p = docx::write::write_parts(d, Flavor::Document, &warnings);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(part(*p, "word/document.xml").find("c:chart"), std::string::npos);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "docx: an embedded object's parts are missing; it is left out");
+}
+
+// ---- A second reader ----
+
+TEST(WriteSecondTool, PythonDocxReadsTheOutput) {
+  namespace fs = std::filesystem;
+  if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-docx is missing";
+  const fs::path script = fs::path(FOLIMO_TEST_DATA) / ".." / ".." / ".." / ".." / "scripts" / "check-docx-output";
+  const std::string hdr = readfix::wrap("w:hdr", R"(<w:p><w:r><w:t>Header text</w:t></w:r></w:p>)");
+  auto d = readfix::read_body(
+      R"(<w:p><w:pPr><w:bidi/></w:pPr><w:r><w:rPr><w:rtl/></w:rPr><w:t>مرحبا بالعالم</w:t></w:r></w:p>)"
+      R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p><w:r><w:t>merged cell</w:t></w:r></w:p></w:tc></w:tr>)"
+      R"(<w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+      R"(<w:p><w:ins w:id="1" w:author="Ann"><w:r><w:t>inserted words</w:t></w:r></w:ins></w:p>)"
+      R"(<w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr>)",
+      {{"word/header1.xml", "header", hdr}});
+  auto bytes = docx::write::write_as(d, Flavor::Document);
+  ASSERT_TRUE(bytes);
+  const fs::path file = fs::temp_directory_path() / ("nuwrite-writer-" + std::to_string(::getpid()) + ".docx");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << *bytes;
+  }
+  const std::string cmd = "/usr/bin/python3 '" + script.string() +
+                          "' --expect 'merged cell' --expect 'Header text' --expect 'مرحبا' '" + file.string() +
+                          "' >/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  // FOLIMO_KEEP_DOCX names a folder to keep the file in, for the LibreOffice check of the same script.
+  if (const char* keep = std::getenv("FOLIMO_KEEP_DOCX"))
+    fs::copy_file(file, fs::path(keep) / "writer-sample.docx", fs::copy_options::overwrite_existing);
+  fs::remove(file);
+}
+
+TEST(WriteModel, SettingsSourcesAndPropertiesComeBack) {
+  doc::Document d = doc::Document::from_text("x");
+  d.settings.trackChanges = true;
+  d.settings.defaultTab = 42;
+  d.settings.protection = "readOnly";
+  d.settings.protectHash = {{"w:salt", "c2FsdA=="}, {"w:hashValue", "aGFzaA=="}};
+  d.settings.attachedTemplate = "  C:\\Templates\\Report.dotx ";
+  d.settings.zoom = doc::Zoom{900, doc::ZoomFit::textWidth};
+  d.core.title = "Report";
+  d.core.revision = 7;
+  doc::Source s;
+  s.tag = "Smi24";
+  s.kind = "article";
+  s.author = "Smith, John Paul; Doe";
+  s.title = "On writing";
+  s.year = "2024";
+  s.doi = "10.1/x";
+  d.sources.push_back(s);
+  auto p = parts_of(d);
+  std::string settings = part(p, "word/settings.xml");
+  EXPECT_NE(settings.find(R"(<w:zoom w:val="textFit" w:percent="500"/>)"), std::string::npos) << settings;
+  EXPECT_NE(settings.find(R"(w:hashValue="aGFzaA==" w:salt="c2FsdA==")"), std::string::npos) << settings;
+  EXPECT_NE(part(p, "word/_rels/settings.xml.rels").find(R"(Target="C:\Templates\Report.dotx" TargetMode="External")"),
+            std::string::npos);
+  EXPECT_NE(
+      part(p, "customXml/item1.xml").find("<b:Last>Smith</b:Last><b:First>John</b:First><b:Middle>Paul</b:Middle>"),
+      std::string::npos);
+  doc::Document back = reread(d);
+  EXPECT_TRUE(back.settings.trackChanges);
+  EXPECT_EQ(back.settings.defaultTab, 42);
+  EXPECT_EQ(back.settings.protection, d.settings.protection);
+  EXPECT_EQ(back.core.title, "Report");
+  EXPECT_EQ(back.core.revision, 7u);
+  ASSERT_EQ(back.sources.size(), 1u);
+  EXPECT_EQ(back.sources[0].kind, "article");
+  EXPECT_EQ(back.sources[0].title, "On writing");
+}
+
+TEST(WriteRoundTrip, DeletedParagraphStaysTracked) {
+  auto d = readfix::read_body(
+      R"(<w:p><w:pPr><w:rPr><w:del w:id="1" w:author="Ann"/></w:rPr></w:pPr><w:del w:id="2" w:author="Ann"><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>)"
+      R"(<w:p><w:r><w:t>stays</w:t></w:r></w:p>)");
+  ASSERT_EQ(d.body.size(), 2u);
+  expect_round_trip(d, "deleted paragraph");
+  EXPECT_NE(
+      part(parts_of(d), "word/document.xml").find(R"(<w:pPr><w:rPr><w:del w:id="1" w:author="Ann"/></w:rPr></w:pPr>)"),
+      std::string::npos);
+}
+
+TEST(WriteModel, TableOfContentsIsWrappedAndItsFieldSpread) {
+  doc::Document d;
+  doc::Paragraph head = text_para("Contents");
+  add_object(head, doc::InlineObject{doc::obj::Field{"TOC \\o \"1-3\"", "", false, true, false, ""}});
+  doc::Paragraph e1 = text_para("Intro\t1");
+  e1.props.style = "TOC1";
+  doc::Paragraph e2 = text_para("Method\t2");
+  e2.props.style = "TOC1";
+  d.body = {doc::para_block(head), doc::para_block(e1), doc::para_block(e2), doc::para_block(text_para("body"))};
+  std::string main = part(parts_of(d), "word/document.xml");
+  size_t wrap = main.find(R"(<w:docPartGallery w:val="Table of Contents"/>)");
+  size_t begin = main.find(R"(<w:fldChar w:fldCharType="begin" w:dirty="true"/>)");
+  size_t intro = main.find("Intro");
+  size_t end = main.find(R"(<w:fldChar w:fldCharType="end"/>)");
+  size_t method = main.find("Method");
+  size_t close = main.find("</w:sdtContent></w:sdt>");
+  ASSERT_NE(wrap, std::string::npos) << main;
+  EXPECT_LT(wrap, begin);
+  EXPECT_LT(begin, intro);
+  EXPECT_LT(method, end);
+  EXPECT_LT(end, close);
+  EXPECT_LT(close, main.find(">body<"));
+}
+
+TEST(WriteRoundTrip, KeptSettingsAndCustomXmlSurvive) {
+  const std::string settings = readfix::wrap(
+      "w:settings",
+      R"(<w:zoom w:percent="120"/><w:proofState w:spelling="clean"/><w:defaultTabStop w:val="708"/><w:rsids><w:rsidRoot w:val="00A1B2C3"/></w:rsids>)");
+  const std::string item = R"(<?xml version="1.0" encoding="UTF-8"?><root xmlns="urn:example">kept data</root>)";
+  auto d = readfix::read_body(R"(<w:p><w:r><w:t>x</w:t></w:r></w:p>)",
+                              {{"word/settings.xml", "settings", settings},
+                               {"customXml/item2.xml", "customXml", item, "", "../customXml/item2.xml"}});
+  auto p = parts_of(d);
+  std::string out = part(p, "word/settings.xml");
+  EXPECT_NE(out.find(R"(<w:rsids><w:rsidRoot w:val="00A1B2C3"/></w:rsids>)"), std::string::npos) << out;
+  EXPECT_NE(out.find(R"(<w:proofState w:spelling="clean"/>)"), std::string::npos);
+  EXPECT_NE(out.find(R"(<w:zoom w:percent="120"/>)"), std::string::npos);
+  bool kept = false;
+  for (const auto& [name, bytes] : p)
+    if (bytes.find("kept data") != std::string::npos) kept = name.starts_with("customXml/");
+  EXPECT_TRUE(kept);
+  expect_round_trip(d, "kept parts");
 }

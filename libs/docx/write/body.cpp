@@ -121,7 +121,7 @@ void Writer::blocks(xml::W& w, const doc::Blocks& list, PartRels& rels, bool bod
   std::optional<std::pair<size_t, size_t>> span;
   if (body) {
     span = story::toc_span(list);
-    if (span) {
+    if (span && !plan.opens.empty()) {
       int64_t open = 0;
       for (size_t i = 0; i <= span->first; ++i) open += static_cast<int64_t>(plan.opens[i].size());
       for (size_t i = 0; i < span->first; ++i) open -= plan.closes[i];
@@ -130,7 +130,9 @@ void Writer::blocks(xml::W& w, const doc::Blocks& list, PartRels& rels, bool bod
   }
   bool deferred = false;
   for (size_t i = 0; i < list.size(); ++i) {
-    for (const auto* c : plan.opens[i]) sdt::open(w, *c);
+    const bool planned = !plan.opens.empty();
+    if (planned)
+      for (const auto* c : plan.opens[i]) sdt::open(w, *c);
     if (span) {
       if (i == span->first) {
         w.raw(kTocOpen);
@@ -141,7 +143,7 @@ void Writer::blocks(xml::W& w, const doc::Blocks& list, PartRels& rels, bool bod
     }
     const doc::Block& b = *list[i];
     if (const Paragraph* p = b.para()) {
-      inline_controls = plan.inline_in(i);
+      if (planned) inline_controls = plan.inline_in(i);
       para(w, *p, rels, body, depth);
     } else if (const doc::Table* t = b.table()) {
       table(w, *t, rels, depth);
@@ -153,7 +155,8 @@ void Writer::blocks(xml::W& w, const doc::Blocks& list, PartRels& rels, bool bod
       }
       if (i == span->second) w.raw(sdt::kClose);
     }
-    for (uint32_t k = 0; k < plan.closes[i]; ++k) w.raw(sdt::kClose);
+    if (planned)
+      for (uint32_t k = 0; k < plan.closes[i]; ++k) w.raw(sdt::kClose);
   }
   toc_field_start = toc_field_end = false;
   if (depth == 0) move_ranges(w, {});
@@ -391,7 +394,7 @@ void Writer::para_inner(xml::W& w, const Paragraph& p, const Paragraph* identity
   };
   mark_rev(p.mark.ins, true);
   mark_rev(p.mark.del, false);
-  bool mark_rpr = !p.mark.formatting().is_empty() || !mark_revs.empty() || p.mark.fmtChange;
+  bool mark_rpr = !props::formatting_empty(p.mark) || !mark_revs.empty() || p.mark.fmtChange;
   bool with_section = body && p.section;
   static const doc::ParaProps kEmpty;
   if (with_section || mark_rpr || !(*pp == kEmpty)) {

@@ -7,19 +7,31 @@
 
 namespace folimo::docx::write::story {
 
-namespace {
-
 std::string emu_in(float v, float lo, float hi) {
   return std::to_string(props::scaled(std::isfinite(v) ? v : 0, lo, hi, 12700));
 }
 
-// Degrees reduced into 0..360 (360 excluded); not finite gives 0.
 double reduced(float deg) {
   if (!std::isfinite(deg)) return 0;
   double d = std::fmod(static_cast<double>(deg), 360.0);
   if (d < 0) d += 360;
   return d >= 0 && d < 360 ? d : 0;
 }
+
+xml::Attrs effect_extent(const doc::Float& f, float w, float h) {
+  double a = reduced(f.rot) * 0.017453292;
+  double cw = std::isfinite(w) ? std::clamp(w, 0.0f, 4000.0f) : 0;
+  double ch = std::isfinite(h) ? std::clamp(h, 0.0f, 4000.0f) : 0;
+  double s = std::abs(std::sin(a)), c = std::abs(std::cos(a));
+  double dw = cw * c + ch * s - cw, dh = ch * c + cw * s - ch;
+  auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
+  return {{"l", props::emu(static_cast<float>(dw / 2 + side(f.effect[0])))},
+          {"t", props::emu(static_cast<float>(dh / 2 + side(f.effect[1])))},
+          {"r", props::emu(static_cast<float>(dw / 2 + side(f.effect[2])))},
+          {"b", props::emu(static_cast<float>(dh / 2 + side(f.effect[3])))}};
+}
+
+namespace {
 
 void color_el(xml::W& w, const doc::Rgb& c, float transparency) {
   float t = std::isfinite(transparency) ? transparency : 0;
@@ -82,7 +94,8 @@ void effect_list(xml::W& w, const doc::ShapeEffects& raw) {
   if (!fx.glow && !fx.shadow && !fx.softEdge) return;
   w.open("a:effectLst");
   if (fx.glow) {
-    w.open("a:glow", {{"rad", emu_in(fx.glow->size, -14400, 14400)}});
+    // Radii and distances are never negative in the schema.
+    w.open("a:glow", {{"rad", emu_in(fx.glow->size, 0, 14400)}});
     color_el(w, fx.glow->color, fx.glow->transparency);
     w.close("a:glow");
   }
@@ -98,16 +111,15 @@ void effect_list(xml::W& w, const doc::ShapeEffects& raw) {
     std::string algn = std::abs(dy) <= 0.01 ? side(dx, "l", "r", "ctr")
                        : dy < -0.01         ? side(dx, "bl", "br", "b")
                                             : side(dx, "tl", "tr", "t");
-    w.open("a:outerShdw",
-           {{"blurRad", emu_in(s.blur, -14400, 14400)},
-            {"dist", emu_in(s.distance, -14400, 14400)},
-            {"dir", std::to_string(props::scaled(std::isfinite(s.angle) ? s.angle : 0, -1e12, 1e12, 60000))},
-            {"algn", algn},
-            {"rotWithShape", s.rotWithShape ? "1" : "0"}});
+    w.open("a:outerShdw", {{"blurRad", emu_in(s.blur, 0, 14400)},
+                           {"dist", emu_in(s.distance, 0, 14400)},
+                           {"dir", std::to_string(props::scaled(dir * 60000, 0, 21'599'999, 1))},
+                           {"algn", algn},
+                           {"rotWithShape", s.rotWithShape ? "1" : "0"}});
     color_el(w, s.color, s.transparency);
     w.close("a:outerShdw");
   }
-  if (fx.softEdge) w.empty("a:softEdge", {{"rad", emu_in(*fx.softEdge, -14400, 14400)}});
+  if (fx.softEdge) w.empty("a:softEdge", {{"rad", emu_in(*fx.softEdge, 0, 14400)}});
   w.close("a:effectLst");
 }
 

@@ -17,6 +17,16 @@ struct Spin {
   bool flipV = false;
 };
 
+inline Spin spin_of(const doc::Float& f) { return {f.rot, f.flipH, f.flipV}; }
+
+// Points as EMU text, limited to lo..hi; not finite gives 0.
+std::string emu_in(float v, float lo, float hi);
+// Degrees reduced into 0..360 (360 excluded); not finite gives 0.
+double reduced(float deg);
+// The l, t, r, b of wp:effectExtent: the room a rotated w x h frame needs
+// plus the float's effect margins.
+xml::Attrs effect_extent(const doc::Float& f, float w, float h);
+
 // rot (60000ths of a degree, reduced into 0..360) and the flips.
 xml::Attrs spin_attrs(const Spin& s);
 // a:xfrm with a:off and a:ext.

@@ -84,7 +84,10 @@ bool EmbedWriter::reserved(std::string_view n) {
 
 std::string EmbedWriter::alloc(std::string_view wanted) {
   std::string base(wanted);
-  if (reserved(base::ascii_lower(base))) base = "word/embeddings/part.xml";
+  // Safe form: a kept name that would leave the package folder gets a plain one.
+  if (reserved(base::ascii_lower(base)) || base.empty() || package::climbs_out(base) ||
+      base.find('\0') != std::string::npos || !base::utf8::is_valid(base))
+    base = "word/embeddings/part.xml";
   std::string lower = base::ascii_lower(base);
   if (!reserved(lower) && used_.insert(lower).second) return base;
   size_t slash = base.rfind('/');

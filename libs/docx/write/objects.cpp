@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "doc/eq.h"
+#include "doc/resolve.h"
 #include "docx/write/drawing.h"
 #include "docx/write/math.h"
 #include "docx/write/props.h"
@@ -156,6 +157,10 @@ void Writer::object(xml::W& w, const doc::InlineObject& o, const CharProps& p, P
       toc_open = false;
       return;
     }
+    if (auto enc = doc::eq::Enclosure::parse(f->instr)) {
+      enclosure(w, *enc, *f, p);
+      return;
+    }
     rev_open(w, p);
     field_start(w, f->instr, f->locked, f->dirty, f->form, p);
     if (!f->result.empty()) {
@@ -219,8 +224,64 @@ void Writer::object(xml::W& w, const doc::InlineObject& o, const CharProps& p, P
     }
   } else if (const auto* img = o.as<obj::Image>()) {
     image(w, *img, p, rels);
+  } else if (const auto* sh = o.as<obj::Shape>()) {
+    rev_open(w, p);
+    w.open("w:r");
+    rpr(w, p);
+    shape(w, *sh, rels, depth);
+    w.close("w:r");
+    rev_close(w, p);
+  } else if (const auto* g = o.as<obj::Group>()) {
+    rev_open(w, p);
+    w.open("w:r");
+    rpr(w, p);
+    group(w, *g, rels, depth);
+    w.close("w:r");
+    rev_close(w, p);
+  } else if (const auto* gr = o.as<obj::Graphic>()) {
+    graphic(w, *gr, p, rels);
   }
-  (void)depth;
+}
+
+void Writer::enclosure(xml::W& w, const doc::eq::Enclosure& enc, const obj::Field& f, const CharProps& p) {
+  float s = p.size ? *p.size : doc.styles.resolve_char_in(std::nullopt, nullptr, p).size;
+  s = std::isfinite(s) ? std::clamp(s, 1.0f, 1638.0f) : 1.0f;
+  auto half = [](double v) { return static_cast<float>(std::round(v) / 2); };
+  CharProps a = p, b = p;
+  if (enc.enlarge) {
+    a.size = half(3.0 * s);
+    a.position = -half(0.4 * s);
+  } else {
+    b.size = std::max(half(1.4 * s), 1.0f);
+    b.position = half(0.2 * s);
+  }
+  const std::string instr = enc.word_instr();
+  size_t open = instr.find('(');
+  if (open == std::string::npos) return;
+  size_t sym_end = base::utf8::next_char_start(instr, open + 1);
+  const std::string head = instr.substr(0, sym_end);
+  std::string middle = instr.substr(sym_end);
+  if (middle.size() >= 2) middle = middle.substr(1, middle.size() - 2);
+  const bool deleted = is_deleted(p);
+  auto run = [&](const CharProps& props, auto&& content) {
+    w.open("w:r");
+    props::rpr(w, props);
+    content();
+    w.close("w:r");
+  };
+  auto text = [&](const CharProps& props, std::string_view t) {
+    run(props, [&] { w.leaf(deleted ? "w:delText" : "w:t", {{"xml:space", "preserve"}}, t); });
+  };
+  rev_open(w, p);
+  xml::Attrs begin{{"w:fldCharType", "begin"}};
+  if (f.locked) begin.emplace_back("w:fldLock", "1");
+  run(p, [&] { w.empty("w:fldChar", begin); });
+  run(a, [&] { w.leaf(deleted ? "w:delInstrText" : "w:instrText", {{"xml:space", "preserve"}}, " " + head); });
+  text(p, ",");
+  text(b, middle);
+  text(p, ")");
+  run(p, [&] { w.empty("w:fldChar", {{"w:fldCharType", "end"}}); });
+  rev_close(w, p);
 }
 
 // ---- Drawing frames ----
@@ -233,9 +294,7 @@ uint32_t Writer::next_docpr(uint32_t model_id) {
 
 namespace {
 
-std::string emu_in(float v, float lo, float hi) {
-  return std::to_string(props::scaled(std::isfinite(v) ? v : 0, lo, hi, 12700));
-}
+using story::emu_in;
 
 std::string_view h_relative(doc::Anchor a) {
   using enum doc::Anchor;
@@ -297,13 +356,10 @@ std::string_view align_text(doc::FloatAlign a, bool horizontal) {
   return "center";
 }
 
-story::Spin spin_of(const doc::Float& f) { return {f.rot, f.flipH, f.flipV}; }
-
 }  // namespace
 
-void Writer::drawing_open(xml::W& w, const doc::Float& f, float width, float height, uint32_t id,
-                          std::string_view name) {
-  // The caller passes the description through `name`'s sibling fields of the float.
+void Writer::drawing_open(xml::W& w, const doc::Float& f, float width, float height, std::string_view id,
+                          std::string_view name, std::string_view descr) {
   const bool inl = f.wrap == doc::Wrap::inline_;
   if (inl) {
     w.open("wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
@@ -334,22 +390,7 @@ void Writer::drawing_open(xml::W& w, const doc::Float& f, float width, float hei
     w.close("wp:positionV");
   }
   w.empty("wp:extent", {{"cx", emu_in(width, 0, 14400)}, {"cy", emu_in(height, 0, 14400)}});
-  double rot = 0;
-  if (std::isfinite(f.rot)) {
-    rot = std::fmod(static_cast<double>(f.rot), 360.0);
-    if (rot < 0) rot += 360;
-    if (!(rot >= 0 && rot < 360)) rot = 0;
-  }
-  double a = rot * 0.017453292;
-  double cw = std::isfinite(width) ? std::clamp(width, 0.0f, 4000.0f) : 0;
-  double ch = std::isfinite(height) ? std::clamp(height, 0.0f, 4000.0f) : 0;
-  double s = std::abs(std::sin(a)), c = std::abs(std::cos(a));
-  double dw = cw * c + ch * s - cw, dh = ch * c + cw * s - ch;
-  auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
-  w.empty("wp:effectExtent", {{"l", props::emu(static_cast<float>(dw / 2 + side(f.effect[0])))},
-                              {"t", props::emu(static_cast<float>(dh / 2 + side(f.effect[1])))},
-                              {"r", props::emu(static_cast<float>(dw / 2 + side(f.effect[2])))},
-                              {"b", props::emu(static_cast<float>(dh / 2 + side(f.effect[3])))}});
+  w.empty("wp:effectExtent", story::effect_extent(f, width, height));
   if (!inl) {
     std::string wrap_text(doc::enum_text(f.wrapText));
     switch (f.wrap) {
@@ -383,8 +424,16 @@ void Writer::drawing_open(xml::W& w, const doc::Float& f, float width, float hei
         break;
     }
   }
-  (void)id;
-  (void)name;
+  story::nv_props(w, "wp:docPr", id, name, descr, f.alt, f.hidden);
+}
+
+void Writer::graphic_frame(xml::W& w, const doc::Float& f, float width, float height, std::string_view id,
+                           std::string_view name, std::string_view descr, const xml::El& graphic) {
+  w.open("w:drawing");
+  drawing_open(w, f, width, height, id, name, descr);
+  w.empty("wp:cNvGraphicFramePr");
+  w.raw(graphic.to_xml());
+  drawing_close(w, f);
 }
 
 void Writer::drawing_close(xml::W& w, const doc::Float& f) {
@@ -393,25 +442,42 @@ void Writer::drawing_close(xml::W& w, const doc::Float& f) {
 }
 
 void Writer::image(xml::W& w, const obj::Image& img, const CharProps& p, PartRels& rels) {
+  if (img.ole) {
+    if (auto tree = embedded_tree(**img.ole, rels, Resize{&img.float_, img.w, img.h, img.alt})) {
+      rev_open(w, p);
+      w.open("w:r");
+      rpr(w, p);
+      w.raw(tree->to_xml());
+      w.close("w:r");
+      rev_close(w, p);
+      return;
+    }
+  }
   auto file = media_names.find(img.media);
   if (file == media_names.end() || !doc.media.contains(img.media)) return;
   rev_open(w, p);
   w.open("w:r");
   rpr(w, p);
   w.open("w:drawing");
-  uint32_t id = next_docpr(0);
-  std::string id_text = std::to_string(id);
-  drawing_open(w, img.float_, img.w, img.h, id, {});
-  story::nv_props(w, "wp:docPr", id_text, "Picture " + id_text, img.alt, img.float_.alt, img.float_.hidden);
+  std::string id = std::to_string(next_docpr(0));
+  drawing_open(w, img.float_, img.w, img.h, id, "Picture " + id, img.alt);
   w.empty("wp:cNvGraphicFramePr");
   w.open("a:graphic");
   w.open("a:graphicData", {{"uri", std::string(kPicUri)}});
-  // The picture itself.
-  std::string rid = rels.add(rel_type("image"), "media/" + file->second, false);
+  pic(w, img, file->second, rels, 0, 0);
+  w.close("a:graphicData");
+  w.close("a:graphic");
+  drawing_close(w, img.float_);
+  w.close("w:r");
+  rev_close(w, p);
+}
+
+void Writer::pic(xml::W& w, const obj::Image& img, const std::string& file, PartRels& rels, float x, float y) {
+  std::string rid = rels.add(rel_type("image"), "media/" + file, false);
   used_media.insert(img.media);
   w.open("pic:pic");
   w.open("pic:nvPicPr");
-  story::nv_props(w, "pic:cNvPr", "0", file->second, img.alt, img.float_.alt, img.float_.hidden);
+  story::nv_props(w, "pic:cNvPr", "0", file, img.alt, img.float_.alt, img.float_.hidden);
   w.open("pic:cNvPicPr");
   w.empty("a:picLocks", {{"noChangeAspect", "1"}, {"noChangeArrowheads", "1"}});
   w.close("pic:cNvPicPr");
@@ -429,15 +495,10 @@ void Writer::image(xml::W& w, const obj::Image& img, const CharProps& p, PartRel
   w.raw("<a:stretch><a:fillRect/></a:stretch>");
   w.close("pic:blipFill");
   w.open("pic:spPr", {{"bwMode", "auto"}});
-  story::xfrm(w, spin_of(img.float_), 0, 0, img.w, img.h);
+  story::xfrm(w, story::spin_of(img.float_), x, y, img.w, img.h);
   w.raw("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>");
   w.close("pic:spPr");
   w.close("pic:pic");
-  w.close("a:graphicData");
-  w.close("a:graphic");
-  drawing_close(w, img.float_);
-  w.close("w:r");
-  rev_close(w, p);
 }
 
 }  // namespace folimo::docx::write

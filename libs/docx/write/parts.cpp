@@ -340,7 +340,7 @@ void table_style(xml::W& w, const doc::Style& s) {
     doc::PartFormat f = t.part(r);
     const bool whole = r == wholeTable;
     const bool borders = !whole && f.borders && f.borders->any_set();
-    const bool chr = !f.chr.formatting().is_empty();
+    const bool chr = !props::formatting_empty(f.chr);
     if (!borders && !f.fill && !f.vAlign && !f.align && !chr) continue;
     w.open("w:tblStylePr", {{"w:type", std::string(doc::enum_text(r))}});
     if (f.align) {
@@ -413,7 +413,7 @@ std::string styles_xml(const doc::StyleSheet& s) {
       props::ppr_inner(w, st.para);
       w.close("w:pPr");
     }
-    if (st.kind != doc::StyleKind::numbering && !st.chr.formatting().is_empty()) {
+    if (st.kind != doc::StyleKind::numbering && !props::formatting_empty(st.chr)) {
       w.open("w:rPr");
       props::rpr_inner(w, st.chr);
       w.close("w:rPr");

@@ -212,8 +212,14 @@ void shading(xml::W& w, const doc::Rgb& fill) {
 
 // ---- Run properties ----
 
+bool formatting_empty(const CharProps& p) {
+  // The formatting view copies the record; only annotated records need it.
+  const bool annotated = p.link || p.ins || p.del || p.fmtChange;
+  return annotated ? p.formatting().is_empty() : p.is_empty();
+}
+
 void rpr(xml::W& w, const CharProps& p) {
-  if (p.formatting().is_empty()) return;
+  if (formatting_empty(p)) return;
   w.open("w:rPr");
   rpr_inner(w, p);
   w.close("w:rPr");

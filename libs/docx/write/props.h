@@ -34,6 +34,8 @@ void open_change(xml::W& w, std::string_view name, const xml::Attrs& attrs);
 // "w:shd" with a clear pattern and the fill.
 void shading(xml::W& w, const doc::Rgb& fill);
 
+// Whether the record holds no formatting (links and revision marks aside).
+bool formatting_empty(const doc::CharProps& p);
 // A whole w:rPr; nothing when the formatting view is empty.
 void rpr(xml::W& w, const doc::CharProps& p);
 // The children of w:rPr (never the change record).

@@ -44,10 +44,11 @@ bool marks_at_edges(const doc::Paragraph& p, size_t start, size_t end) {
 
 Plan plan(const doc::Blocks& blocks) {
   Plan out;
+  auto events = doc::control_events(blocks);
+  // Without controls the plan stays empty: most block lists (table cells above all) have none.
+  if (events.empty()) return out;
   out.opens.resize(blocks.size());
   out.closes.assign(blocks.size(), 0);
-  auto events = doc::control_events(blocks);
-  if (events.empty()) return out;
   auto pairs = doc::pair_events(events).first;
   std::sort(pairs.begin(), pairs.end(),
             [](const auto& a, const auto& b) { return std::tie(a.open, a.close) < std::tie(b.open, b.close); });

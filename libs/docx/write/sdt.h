@@ -15,6 +15,7 @@ namespace folimo::docx::write::sdt {
 
 inline constexpr std::string_view kClose = "</w:sdtContent></w:sdt>";
 
+// Empty lists when the block list has no controls at all.
 struct Plan {
   std::vector<std::vector<const doc::ContentControl*>> opens;  // per block, outer first
   std::vector<uint32_t> closes;                                // per block

@@ -8,29 +8,31 @@
 
 namespace folimo::docx::write::settings_merge {
 
-namespace {
+bool writes(std::string_view name) {
+  static constexpr std::string_view kWritten[] = {"w:linkStyles",
+                                                  "w:footnotePr",
+                                                  "w:endnotePr",
+                                                  "w:mirrorMargins",
+                                                  "w:attachedTemplate",
+                                                  "w:removeDateAndTime",
+                                                  "w:evenAndOddHeaders",
+                                                  "w:displayBackgroundShape",
+                                                  "w:consecutiveHyphenLimit",
+                                                  "w:removePersonalInformation",
+                                                  "w:documentProtection",
+                                                  "w:doNotHyphenateCaps",
+                                                  "w:autoHyphenation",
+                                                  "w:hyphenationZone",
+                                                  "w:trackRevisions",
+                                                  "w:defaultTabStop",
+                                                  "w:characterSpacingControl",
+                                                  "w:drawingGridVerticalSpacing",
+                                                  "w:drawingGridHorizontalSpacing",
+                                                  "m:mathPr"};
+  return std::find(std::begin(kWritten), std::end(kWritten), name) != std::end(kWritten);
+}
 
-constexpr std::string_view kOwned[] = {"w:linkStyles",
-                                       "w:footnotePr",
-                                       "w:endnotePr",
-                                       "w:mirrorMargins",
-                                       "w:attachedTemplate",
-                                       "w:removeDateAndTime",
-                                       "w:evenAndOddHeaders",
-                                       "w:displayBackgroundShape",
-                                       "w:consecutiveHyphenLimit",
-                                       "w:removePersonalInformation",
-                                       "w:documentProtection",
-                                       "w:doNotHyphenateCaps",
-                                       "w:autoHyphenation",
-                                       "w:hyphenationZone",
-                                       "w:trackRevisions",
-                                       "w:defaultTabStop",
-                                       "w:characterSpacingControl",
-                                       "w:drawingGridVerticalSpacing",
-                                       "w:drawingGridHorizontalSpacing",
-                                       "m:mathPr",
-                                       "w:compat"};
+namespace {
 
 // The order of the children of w:settings in WordprocessingML.
 constexpr std::string_view kOrder[] = {"w:writeProtection",
@@ -132,7 +134,7 @@ constexpr std::string_view kOrder[] = {"w:writeProtection",
                                        "w:decimalSymbol",
                                        "w:listSeparator"};
 
-bool owned(std::string_view name) { return std::find(std::begin(kOwned), std::end(kOwned), name) != std::end(kOwned); }
+bool owned(std::string_view name) { return writes(name) || name == "w:compat"; }
 
 size_t rank(std::string_view name) {
   return static_cast<size_t>(std::find(std::begin(kOrder), std::end(kOrder), name) - std::begin(kOrder));

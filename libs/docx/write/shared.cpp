@@ -51,29 +51,8 @@ bool has_unowned(std::string_view bytes) {
   if (!base::utf8::is_valid(bytes)) return false;
   auto root = xml::parse_ns(bytes);
   if (!root) return false;
-  static constexpr std::string_view kOwned[] = {"w:linkStyles",
-                                                "w:footnotePr",
-                                                "w:endnotePr",
-                                                "w:mirrorMargins",
-                                                "w:attachedTemplate",
-                                                "w:removeDateAndTime",
-                                                "w:evenAndOddHeaders",
-                                                "w:displayBackgroundShape",
-                                                "w:consecutiveHyphenLimit",
-                                                "w:removePersonalInformation",
-                                                "w:documentProtection",
-                                                "w:doNotHyphenateCaps",
-                                                "w:autoHyphenation",
-                                                "w:hyphenationZone",
-                                                "w:trackRevisions",
-                                                "w:defaultTabStop",
-                                                "w:characterSpacingControl",
-                                                "w:drawingGridVerticalSpacing",
-                                                "w:drawingGridHorizontalSpacing",
-                                                "m:mathPr",
-                                                "w:zoom"};
   for (const xml::El* c : root->els()) {
-    if (std::find(std::begin(kOwned), std::end(kOwned), c->name) != std::end(kOwned)) continue;
+    if (writes(c->name) || c->name == "w:zoom") continue;
     if (c->name == "w:compat") {
       std::string text = c->to_xml();
       size_t count = 0;

@@ -18,6 +18,8 @@ bool durable_id_ok(std::string_view text);
 std::string from_source_type(std::string_view type);
 
 namespace settings_merge {
+// Whether the writer writes this child of w:settings from the model itself.
+bool writes(std::string_view name);
 // Whether a source settings part holds children the writer does not write.
 bool has_unowned(std::string_view bytes);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/eq.h"
 #include "docx/part_rels.h"
 #include "docx/write/embed.h"
 #include "docx/xml.h"
@@ -95,6 +96,8 @@ class Writer {
   void object(xml::W& w, const doc::InlineObject& o, const doc::CharProps& props, PartRels& rels, size_t depth);
   void field_start(xml::W& w, std::string_view instr, bool locked, bool dirty, std::string_view data,
                    const doc::CharProps& props);
+  // An enclosed-character field, split into the runs of an EQ field.
+  void enclosure(xml::W& w, const doc::eq::Enclosure& enc, const doc::obj::Field& f, const doc::CharProps& p);
   // The children of one field-result run.
   void field_result(xml::W& w, bool deleted, std::string_view text);
 
@@ -113,10 +116,39 @@ class Writer {
   void sectpr(xml::W& w, const doc::SectionProps& s, PartRels& rels);
 
   // ---- Drawings ----
+  // A model id the first time it is met, else the next counter id.
   uint32_t next_docpr(uint32_t model_id);
-  void image(xml::W& w, const doc::obj::Image& img, const doc::CharProps& props, PartRels& rels);
-  void drawing_open(xml::W& w, const doc::Float& f, float width, float height, uint32_t id, std::string_view name);
+  // wp:inline or wp:anchor up to and including wp:docPr.
+  void drawing_open(xml::W& w, const doc::Float& f, float width, float height, std::string_view id,
+                    std::string_view name, std::string_view descr);
   void drawing_close(xml::W& w, const doc::Float& f);
+  // A whole w:drawing around a ready a:graphic element.
+  void graphic_frame(xml::W& w, const doc::Float& f, float width, float height, std::string_view id,
+                     std::string_view name, std::string_view descr, const xml::El& graphic);
+  void image(xml::W& w, const doc::obj::Image& img, const doc::CharProps& props, PartRels& rels);
+  void pic(xml::W& w, const doc::obj::Image& img, const std::string& file, PartRels& rels, float x, float y);
+  void shape(xml::W& w, const doc::obj::Shape& s, PartRels& rels, size_t depth);
+  void wsp(xml::W& w, const doc::obj::Shape& s, std::optional<std::string> id, PartRels& rels, float x, float y,
+           size_t depth);
+  void group(xml::W& w, const doc::obj::Group& g, PartRels& rels, size_t depth);
+  void graphic(xml::W& w, const doc::obj::Graphic& g, const doc::CharProps& props, PartRels& rels);
+  // Kept markup rebuilt with its parts and relationships; none to leave it out.
+  struct Resize {
+    const doc::Float* float_;
+    float w, h;
+    std::string alt;
+  };
+  std::optional<xml::El> embedded_tree(const doc::Embedded& e, PartRels& rels, const std::optional<Resize>& resize);
+  // The five diagram parts of a diagram model and the a:graphic naming them; empty when they cannot be made.
+  std::string smart_art_graphic(const doc::SmartArtSpec& spec, PartRels& rels, float w, float h);
+  void resize_object(xml::El& el, const doc::Float& f, std::string_view alt, size_t depth, float w, float h);
+  void ink_transform(xml::El& el, bool flip_h, bool flip_v, size_t depth, float old_w, float old_h, float new_w,
+                     float new_h, float rot);
+  // Shapes nest text boxes; the reader counts their depth from their own story.
+  size_t box_depth = 0;
+  void blocks_in_box(xml::W& w, const doc::Blocks& list, PartRels& rels);
+  // Kept parts already copied for embedded objects, shared between them.
+  std::map<std::string, std::string> embed_copied;
 
  private:
   const doc::Revision* revision(std::optional<uint32_t> idx) const;

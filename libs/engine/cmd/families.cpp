@@ -1,6 +1,8 @@
 #include "engine/cmd/families.h"
 
 #include "engine/cmd/caret.h"
+#include "engine/cmd/column.h"
+#include "engine/cmd/view.h"
 
 namespace folimo::engine::cmd {
 
@@ -10,7 +12,7 @@ std::span<const FamilySource> families() {
   static const FamilySource kFamilies[] = {
       {"text", nullptr},
       {"caret", &caret::specs},
-      {"column", nullptr},
+      {"column", &column::specs},
       {"edit", nullptr},
       {"paste", nullptr},
       {"format", nullptr},
@@ -19,7 +21,7 @@ std::span<const FamilySource> families() {
       {"para", nullptr},
       {"lists", nullptr},
       {"inspector", nullptr},
-      {"view", nullptr},
+      {"view", &view::specs},
       {"outline", nullptr},
       {"insert", nullptr},
       {"equation", nullptr},

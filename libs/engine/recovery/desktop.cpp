@@ -217,6 +217,8 @@ std::expected<void, Error> Recovery::settle() {
 
 std::expected<void, Error> Recovery::preserve(const SessionView& s) {
   if (restoring) return std::unexpected(std::string("Finish recovery before closing this document."));
+  // Recovery copies are plain JSON: a password-protected document never gets one.
+  if (s.has_password) return std::unexpected(std::string(kProtectedNotKept));
   if (auto r = settle(); !r) return r;
   if (!available || !ready) return std::unexpected(std::string(kUnavailable));
   check_serial(s.serial);

@@ -31,6 +31,8 @@ inline constexpr std::chrono::seconds kEmptyGrace{120};
 inline constexpr int kLockTries = 11;
 inline constexpr std::chrono::milliseconds kLockPause{10};
 inline constexpr std::string_view kLimitExceeded = "recovery snapshot or folder size limit exceeded";
+inline constexpr std::string_view kProtectedNotKept =
+    "A password-protected document is not kept for recovery; save it before closing.";
 inline constexpr std::string_view kSomeUnreadable =
     "Some recovery files could not be read. Earlier valid copies are listed when available.";
 

@@ -52,11 +52,15 @@ TEST(OpenBytes, ContentBeatsExtensionBothWays) {
   EXPECT_FALSE(doc->encrypted);
   EXPECT_GT(doc->doc.paragraph_count(), 0u);
   // .txt is text whatever the bytes: it never reaches the package reader.
-  EXPECT_EQ(err(open_bytes_in("notes.TXT", report_docx(), std::nullopt, default_region())),
-            "reading plain text is not available yet");
-  // Without an extension four bytes that are no zip go to the text test.
-  EXPECT_EQ(err(open_bytes_in("noext", "PK\x03\x05", std::nullopt, default_region())),
-            "telling text files apart is not available yet");
+  auto text = open_bytes_in("notes.TXT", "PK\x03\x04 plain words", std::nullopt, default_region());
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(text->doc.paragraph_count(), 1u);
+  // Bytes that are neither a document nor text are refused by name.
+  const std::string binary("\x00\x01\x02\x03", 4);
+  EXPECT_EQ(err(open_bytes_in("noext", binary, std::nullopt, default_region())),
+            "noext: not a document or text file Nuvex Viduv can open");
+  EXPECT_EQ(err(open_bytes_in("x.bin", binary, std::nullopt, default_region())),
+            "x.bin: unsupported format `.bin` (not a document or text file)");
   // A zip that is no Word package is wrapped on the content road.
   EXPECT_TRUE(err(open_bytes_in("x", std::string("PK\x03\x04", 4) + "junk", std::nullopt, default_region()))
                   .starts_with("x: not a document Nuvex Viduv can open ("));
@@ -121,7 +125,16 @@ TEST(Save, EncoderChoiceAndMessages) {
   EXPECT_EQ(save_bytes_opts("noext", d, {}).error(), "noext: can't save as `.`");
   EXPECT_TRUE(can_encrypt("a.DOTM"));
   EXPECT_FALSE(can_encrypt("a.odt"));
-  EXPECT_EQ(save_bytes_with("a.docx", d, "pw", {}).error(), "writing Word documents is not available yet");
+  // A Word package is encrypted with the password; other formats ignore it.
+  auto enc = save_bytes_with("a.DOTM", d, "pw", {});
+  ASSERT_TRUE(enc) << enc.error();
+  EXPECT_TRUE(docx::crypt::is_encrypted(*enc));
+  auto back = open_bytes_in("a.dotm", *enc, "pw", default_region());
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_TRUE(back->encrypted);
+  auto plain = save_bytes_with("a.txt", d, "pw", {});
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(docx::crypt::is_encrypted(*plain));
   auto pdf = save_bytes_opts("a.pdf", d, {});
   ASSERT_TRUE(pdf) << pdf.error();
   EXPECT_TRUE(pdf->starts_with("%PDF-"));

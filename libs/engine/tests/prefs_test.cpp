@@ -147,3 +147,47 @@ TEST(SessionNew, CaretAtStartAndNotModified) {
 
 }  // namespace
 }  // namespace folimo::engine
+
+namespace folimo::engine {
+namespace {
+
+TEST(TypingProps, LinksAndNoteReferences) {
+  Session s(doc::Document::from_text("abcdef"));
+  auto fmt = [&](uint64_t a, uint64_t b, auto f) {
+    ASSERT_TRUE(s.doc.format_range(doc::Pos::body(0, a), doc::Pos::body(0, b), f));
+  };
+  fmt(0, 2, [](doc::CharProps& c) { c.style = "FootnoteReference"; });
+  fmt(2, 5, [](doc::CharProps& c) {
+    c.link = "https://example.org";
+    c.style = "Hyperlink";
+  });
+  s.sel = Selection::caret(doc::Pos::body(0, 2));
+  EXPECT_FALSE(s.typing_props().style);
+  s.sel = Selection::caret(doc::Pos::body(0, 3));
+  EXPECT_EQ(s.typing_props().link, "https://example.org");
+  s.sel = Selection::caret(doc::Pos::body(0, 5));
+  EXPECT_FALSE(s.typing_props().link);
+  EXPECT_FALSE(s.typing_props().style);
+}
+
+}  // namespace
+}  // namespace folimo::engine
+
+namespace folimo::engine {
+namespace {
+
+TEST(PrefsSafety, DictionariesFolderMustBeAnExistingFolder) {
+  Prefs p;
+  EXPECT_TRUE(set_dictionaries_folder(p, std::string(FOLIMO_TEST_DATA).substr(0, 1)));  // "/"
+  EXPECT_EQ(p.dictionariesFolder, "/");
+  for (const char* bad : {"", "relative/dir", "/no/such/folder", "/bin/sh"}) {
+    auto r = set_dictionaries_folder(p, std::string(bad));
+    EXPECT_FALSE(r) << bad;
+  }
+  EXPECT_EQ(p.dictionariesFolder, "/");
+  EXPECT_TRUE(set_dictionaries_folder(p, std::nullopt));
+  EXPECT_FALSE(p.dictionariesFolder);
+}
+
+}  // namespace
+}  // namespace folimo::engine

@@ -232,6 +232,9 @@ TEST_F(Worker, PasswordsIntervalsAndUnknownIds) {
 TEST_F(Worker, PreserveRestoreAndPurge) {
   auto r = *Recovery::start(tmp / "rec", {});
   SessionView v = view();
+  v.has_password = true;
+  EXPECT_EQ(r->preserve(v).error(), kProtectedNotKept);
+  v.has_password = false;
   ASSERT_TRUE(r->preserve(v));  // waits for the first scan, then saves
   EXPECT_TRUE(r->preserved);
   std::string id = *r->current;

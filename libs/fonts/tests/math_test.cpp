@@ -241,9 +241,9 @@ TEST(MathFaces, TableOfAFaceAndBounds) {
   EXPECT_GT((*box)[3], 300);
 
   // A face without a MATH table has none, and asks once.
-  Face plain =
-      make_face(std::make_shared<const Bytes>(fonts_test::read_file(fonts_test::system_font("LiberationSans-Regular.ttf"))), 0,
-                "DejaVu Sans", "Book", "DejaVu Sans", {});
+  Face plain = make_face(
+      std::make_shared<const Bytes>(fonts_test::read_file(fonts_test::system_font("LiberationSans-Regular.ttf"))), 0,
+      "DejaVu Sans", "Book", "DejaVu Sans", {});
   EXPECT_FALSE(table(*plain));
 }
 

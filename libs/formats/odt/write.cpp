@@ -188,9 +188,16 @@ class Writer {
     }
   }
 
+  // Ends the open insertion. Between blocks the mark goes before the closing
+  // tag of the paragraph written last: a change mark is paragraph content.
   void ins_close(std::string& out) {
     if (!ins_) return;
-    out += fmt::format("<text:change-end text:change-id=\"{}\"/>", ins_->second);
+    std::string mark = fmt::format("<text:change-end text:change-id=\"{}\"/>", ins_->second);
+    if (!in_para_ && para_end_buf_ == &out && para_end_at_ <= out.size())
+      out.insert(para_end_at_, mark);
+    else
+      out += mark;
+    para_end_buf_ = nullptr;
     ins_.reset();
   }
 
@@ -345,6 +352,7 @@ class Writer {
     for (const Para* g : group) names.push_back(para_style(*g));
     std::string style = names[0];
     bool heading = p.kind == ParaKind::Heading;
+    in_para_ = true;
     if (heading)
       out += fmt::format("<text:h text:style-name=\"{}\" text:outline-level=\"{}\">", style,
                          std::clamp<int>(p.heading, 1, 6));
@@ -399,6 +407,9 @@ class Writer {
       }
       i = j;
     }
+    in_para_ = false;
+    para_end_buf_ = &out;
+    para_end_at_ = out.size();
     out += heading ? "</text:h>" : "</text:p>";
   }
 
@@ -553,6 +564,9 @@ class Writer {
   std::vector<Picture> pictures_;
   std::vector<std::string> regions_;
   std::optional<std::pair<RevMark, std::string>> ins_;
+  bool in_para_ = false;
+  std::string* para_end_buf_ = nullptr;  // where the last paragraph's closing tag stands
+  size_t para_end_at_ = 0;
 };
 
 std::string styles_xml(const doc::Document& d) {

@@ -16,7 +16,6 @@ namespace folimo::formats::sheet {
 namespace {
 
 constexpr size_t kMaxDepth = 256;
-constexpr size_t kMaxAttrScan = 64;
 constexpr size_t kMaxRels = 8'192;
 
 std::optional<uint64_t> unsigned_plus(std::string_view s) {
@@ -69,7 +68,7 @@ void Grid::push(std::vector<std::string> c, uint64_t repeat) {
   if (c.empty() || repeat == 0) return;
   for (uint64_t k = 0; k < repeat; ++k) {
     if (rows.size() >= kMaxRows || cells >= kMaxCells) return;
-    std::vector<std::string> row = c;
+    std::vector<std::string> row = k + 1 == repeat ? std::move(c) : c;
     if (row.size() > kMaxCells - cells) row.resize(static_cast<size_t>(kMaxCells - cells));
     cells += row.size();
     rows.push_back(std::move(row));
@@ -88,10 +87,18 @@ std::string number(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   if (x == std::trunc(x) && std::fabs(x) < 1e15) return fmt::format("{}", static_cast<int64_t>(x));
-  std::string rounded = fmt::format("{:.14e}", x);
-  double y = 0;
-  std::from_chars(rounded.data(), rounded.data() + rounded.size(), y);
   char buf[64];
+  // A value whose shortest form has at most 15 significant digits is its own rounding.
+  auto shortest = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  std::string_view sv(buf, static_cast<size_t>(shortest.ptr - buf));
+  size_t digits = 0;
+  for (char c : sv.substr(0, sv.find('e')))
+    if (c >= '0' && c <= '9') ++digits;
+  double y = x;
+  if (digits > 15) {
+    std::string rounded = fmt::format("{:.14e}", x);
+    std::from_chars(rounded.data(), rounded.data() + rounded.size(), y);
+  }
   if (std::fabs(y) >= 1e15 || std::fabs(y) < 1e-9) {
     auto r = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::scientific);
     std::string s(buf, r.ptr);

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "formats/sheet/package.h"
+#include "formats/xml_pull.h"
 
 namespace folimo::formats::sheet {
 
@@ -249,6 +250,8 @@ std::expected<Rows, std::string> xlsx_rows(Package& pkg, std::string_view part) 
   uint64_t row = 0;
   uint64_t next_col = 0;
   std::optional<XCell> cell;
+  uint64_t cur_row = 0;
+  std::vector<std::string>* cur_list = nullptr;
   PartHandler h;
   h.start = [&](const Element& el, std::string_view local) {
     if (local == "sheetData") {
@@ -259,15 +262,26 @@ std::expected<Rows, std::string> xlsx_rows(Package& pkg, std::string_view part) 
       next_col = 0;
     } else if (local == "c" && in_data) {
       XCell c;
+      // One pass over the attributes for "r", "s" and "t" (each the first of its name).
+      std::optional<std::string> r_attr, s_attr, t_attr;
+      xml::for_attrs(el.attrs, kMaxAttrScan, [&](std::string_view key, std::string&& value) {
+        size_t colon = key.find(':');
+        std::string_view local = colon == std::string_view::npos ? key : key.substr(colon + 1);
+        std::optional<std::string>* slot = local == "r"   ? &r_attr
+                                           : local == "s" ? &s_attr
+                                           : local == "t" ? &t_attr
+                                                          : nullptr;
+        if (slot && !*slot) *slot = std::move(value);
+      });
       uint64_t col;
-      if (auto r = attr(el, "r"))
-        col = ref_col(base::trim_white(*r)).value_or(std::numeric_limits<uint32_t>::max());
+      if (r_attr)
+        col = ref_col(base::trim_white(*r_attr)).value_or(std::numeric_limits<uint32_t>::max());
       else
         col = next_col;
       c.col = static_cast<uint32_t>(std::min<uint64_t>(col, std::numeric_limits<uint32_t>::max()));
       next_col = col >= std::numeric_limits<uint32_t>::max() ? col : col + 1;
-      c.style = read_unsigned(attr(el, "s").value_or("")).value_or(0);
-      c.cell_type = attr(el, "t").value_or("");
+      c.style = read_unsigned(s_attr.value_or("")).value_or(0);
+      c.cell_type = t_attr.value_or("");
       cell = std::move(c);
     } else if (local == "v") {
       in_v = cell.has_value();
@@ -292,12 +306,17 @@ std::expected<Rows, std::string> xlsx_rows(Package& pkg, std::string_view part) 
       cell.reset();
       std::string text = xlsx_value(c, sst, dates, wb->date1904);
       if (c.col >= kMaxCols || text.empty()) return;
-      auto it = table.find(row);
-      if (it == table.end()) {
-        if (table.size() >= kMaxRows) return;
-        it = table.emplace(row, std::vector<std::string>{}).first;
+      // Cells of one row come together: keep the row's list at hand.
+      if (!cur_list || cur_row != row) {
+        auto it = table.find(row);
+        if (it == table.end()) {
+          if (table.size() >= kMaxRows) return;
+          it = table.emplace(row, std::vector<std::string>{}).first;
+        }
+        cur_row = row;
+        cur_list = &it->second;
       }
-      auto& list = it->second;
+      auto& list = *cur_list;
       if (c.col >= list.size()) {
         uint64_t grow = c.col - list.size() + 1;
         if (count + grow > kMaxCells) return;

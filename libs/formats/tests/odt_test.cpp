@@ -404,3 +404,63 @@ TEST(OdtHub, OpensAndSavesThroughTheHub) {
 
 }  // namespace
 }  // namespace folimo::formats::odt
+
+namespace folimo::formats::odt {
+namespace {
+
+std::string content_of(const doc::Document& d) {
+  auto bytes = export_(d);
+  std::string pkg = testing::str(*bytes);
+  auto a = zip::Archive::open(pkg);
+  return *a->read("content.xml", 1 << 24);
+}
+
+TEST(OdtWrite, ListsAndInsertionsAcrossParagraphs) {
+  model::Flow f;
+  Para a = text_para("a");
+  a.list = false;
+  Para c = text_para("c");
+  c.list = false;
+  c.level = 2;
+  Fmt ins;
+  ins.ins = model::RevMark{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+  Para i1, i2;
+  i1.push_text("one", ins);
+  i2.push_text("two", ins);
+  f.blocks = {FBlock{a}, FBlock{c}, FBlock{i1}, FBlock{i2}};
+  std::string x = content_of(model::to_doc_in(f, doc::SectionProps{}));
+  EXPECT_NE(x.find("<text:list text:style-name=\"L1\"><text:list-item><text:p text:style-name=\"Standard\">a</text:p>"
+                   "<text:list><text:list-item><text:list><text:list-item><text:p text:style-name=\"Standard\">c"),
+            std::string::npos);
+  // One region for the insertion that runs over two paragraphs.
+  EXPECT_EQ(x.find("text:change-start"), x.rfind("text:change-start"));
+  size_t start = x.find("<text:change-start text:change-id=\"ct1\"/>one");
+  size_t end = x.find("two<text:change-end text:change-id=\"ct1\"/>");
+  EXPECT_NE(start, std::string::npos);
+  EXPECT_NE(end, std::string::npos);
+}
+
+TEST(OdtRoundTrip, DeletedParagraphMarkJoinsAndSplitsAgain) {
+  model::Flow f;
+  model::RevMark bob{"Bob", "2024-01-02T00:00:00Z", std::nullopt};
+  Fmt del;
+  del.del = bob;
+  Para first;
+  first.push_text("keep ", Fmt{});
+  first.push_text("gone", del);
+  first.deleted = bob;
+  Para second = text_para("next");
+  f.blocks = {FBlock{first}, FBlock{second}};
+  doc::Document d = model::to_doc_in(f, doc::SectionProps{});
+  std::vector<uint8_t> bytes = *export_(d);
+  auto back = parse_tracked(testing::str(bytes));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->flow.blocks.size(), 2u);
+  const Para& p = *back->flow.blocks[0].para();
+  EXPECT_EQ(p.text(), "keep gone");
+  EXPECT_TRUE(p.deleted);
+  EXPECT_EQ(back->flow.blocks[1].para()->text(), "next");
+}
+
+}  // namespace
+}  // namespace folimo::formats::odt

@@ -62,15 +62,28 @@ std::string MItem::debug() const {
       v);
 }
 
+namespace {
+// Room for n more, growing geometrically: placing many children one by one
+// (rows of a large matrix) stays linear.
+template <class T>
+void make_room(std::vector<T>& v, size_t n) {
+  if (v.size() + n > v.capacity()) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
+}
+}  // namespace
+
 void Bx::put(Bx child, float dx, float dy) {
   descent = fmax(descent, child.descent - dy);
   ascent = fmax(ascent, child.ascent + dy);
-  items.reserve(items.size() + child.items.size());
-  for (auto& it : child.items) {
-    it.shift(dx, dy);
-    items.push_back(std::move(it));
+  if (items.empty() && dx == 0 && dy == 0) {
+    items = std::move(child.items);
+  } else {
+    make_room(items, child.items.size());
+    for (auto& it : child.items) {
+      it.shift(dx, dy);
+      items.push_back(std::move(it));
+    }
   }
-  slots.reserve(slots.size() + child.slots.size());
+  make_room(slots, child.slots.size());
   for (auto& s : child.slots) {
     s.x += dx;
     s.y += dy;

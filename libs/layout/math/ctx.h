@@ -3,9 +3,13 @@
 // the layout context and its operations (runs, stretchy glyphs, scripts,
 // structures, operators, line breaking).
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 

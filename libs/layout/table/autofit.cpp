@@ -24,7 +24,8 @@ bool is_content(para::ClKindTag k) {
 MinPref measure_para(const doc::Paragraph& p, const para::ParaEnv& env) {
   para::ParaLayout pl = para::layout_para(p, env);
   float word = 0, widest_word = 0;
-  for (const auto& c : pl.clusters) {
+  for (size_t i = 0; i < pl.clusters.size(); ++i) {
+    const auto& c = pl.clusters[i];
     auto k = c.kind.tag;
     if (k == para::ClKindTag::Marker) continue;
     if (k != para::ClKindTag::Text && k != para::ClKindTag::Object) {
@@ -33,7 +34,8 @@ MinPref measure_para(const doc::Paragraph& p, const para::ParaEnv& env) {
     }
     if (c.adv > 0) word += c.adv;
     widest_word = std::max(widest_word, word);
-    if (c.break_after) word = 0;
+    // Hyphenation points do not make a word narrower for measuring.
+    if (c.break_after && !std::binary_search(pl.hyph_after.begin(), pl.hyph_after.end(), uint32_t(i))) word = 0;
   }
   float mn = std::isfinite(widest_word) ? widest_word : 0.0f;
   float widest_line = 0;

@@ -7,6 +7,7 @@
 #include "doc/math_linear.h"
 #include "fonts/math.h"
 #include "fonts/word.h"
+#include "layout/display/lines.h"
 #include "layout/math/ctx.h"
 #include "layout/math/eq.h"
 
@@ -319,6 +320,103 @@ TEST(MathEntry, EveryStructureLaysOut) {
   m.nodes = l;
   auto deep = layout_in(termes(), 100, m, "", run_props(), false, {}, c0);
   EXPECT_EQ(deep->items.size(), 0u);
+}
+
+TEST(MathStretch, VariantsThenAssembly) {
+  const auto& mf = termes();
+  float upem = float(mf.face->units_per_em);
+  Ctx c = ctx_of(mf, upem);  // one point per design unit
+  uint32_t g1 = mf.face->glyph_for(U'('), g2 = mf.face->glyph_for(U'['), g3 = mf.face->glyph_for(U'{');
+  fonts::math::Construction con;
+  con.variants = {{g1, 100}, {g2, 300}};
+  auto first = c.stretch(con, true, 10, 99, upem);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(std::get<MItem::Glyphs>(first->items[0].v).glyphs[0].id, g1);
+  EXPECT_EQ(std::get<MItem::Glyphs>(c.stretch(con, true, 10, 250, upem)->items[0].v).glyphs[0].id, g2);
+  // No parts: the largest variant.
+  EXPECT_EQ(std::get<MItem::Glyphs>(c.stretch(con, true, 10, 900, upem)->items[0].v).glyphs[0].id, g2);
+  con.parts = {{g1, 50, 50, 200, false}, {g2, 50, 50, 100, true}, {g3, 50, 50, 200, false}};
+  auto a = c.stretch(con, true, 10, 500, upem);
+  ASSERT_TRUE(a);
+  // Two extenders reach 500; the slack spreads over the three joins.
+  EXPECT_EQ(std::get<MItem::Glyphs>(a->items[0].v).glyphs.size(), 4u);
+  EXPECT_NEAR(a->ascent, 500, 1e-3);
+  EXPECT_EQ(a->descent, 0);
+  EXPECT_FALSE(c.stretch(fonts::math::Construction{}, true, 10, 500, upem));
+}
+
+TEST(MathStretch, LimitsFollowTheItalicCorrection) {
+  Ctx c = ctx_of(plain());
+  auto marked = [](float w) {
+    Bx b;
+    b.width = w;
+    b.slots.push_back(Slot{{}, 0, 0, 0, 0, 0});
+    return b;
+  };
+  Bx base = marked(10);
+  Bx out = c.limits(base, marked(4), marked(4), 0, 2, true);
+  ASSERT_EQ(out.slots.size(), 3u);
+  EXPECT_FLOAT_EQ(out.slots[1].x, 4);  // upper: centred, then right by italic / 2
+  EXPECT_FLOAT_EQ(out.slots[2].x, 2);  // lower: left by italic / 2
+  EXPECT_GE(out.slots[1].y, 0.2f * 10);
+}
+
+TEST(MathStructures, ArraysMatricesAndBorders) {
+  // Rows align at "&": the two equals signs stand at one x.
+  auto arr = lay(termes(), "█(a&=b@c&=d+e)");
+  std::vector<float> eq_x;
+  for (const auto& it : arr->items)
+    if (const auto* g = std::get_if<MItem::Glyphs>(&it.v); g && g->text == "=") eq_x.push_back(g->glyphs[0].x);
+  ASSERT_EQ(eq_x.size(), 2u);
+  EXPECT_FLOAT_EQ(eq_x[0], eq_x[1]);
+
+  Ctx c = ctx_of(termes());
+  float wx = c.run_atoms(doc::math::MRun::make("x"), 0, 0, {})[0].box.width;
+  doc::math::Matrix m;
+  doc::math::MList x{doc::math::MNode{doc::math::MRun::make("x")}};
+  m.rows = {{x, x, x}, {x, x, x}};
+  m.col_jc = {doc::math::ColJc::left};
+  c.stack.push_back(0);
+  Bx mb = c.node(doc::math::MNode{m}, 0, 0);
+  EXPECT_NEAR(mb.width, 3 * wx + 2 * 0.8f * 10, 1e-4);
+
+  doc::math::BorderBox hidden;
+  hidden.hide = {true, true, true, true};
+  hidden.e = x;
+  Bx bb = c.node(doc::math::MNode{hidden}, 0, 0);
+  float th = std::max(K(C::fractionRuleThickness), 0.4f);
+  EXPECT_NEAR(bb.width, wx + 2 * 1.2f + 2 * th, 1e-4);
+  EXPECT_EQ(bb.items.size(), 1u);  // the letter, no sides
+  doc::math::BorderBox struck;
+  struck.strike = {true, true, true, true};
+  struck.e = x;
+  EXPECT_EQ(c.node(doc::math::MNode{struck}, 0, 0).items.size(), 1u + 4 + 4);
+
+  // A hidden degree takes no room: the sign starts at x = 0.
+  doc::math::Rad rad{{}, true, x};
+  Bx rb = c.node(doc::math::MNode{rad}, 0, 0);
+  const auto& sign = std::get<MItem::Glyphs>(rb.items[0].v);
+  EXPECT_NEAR(sign.glyphs[0].x, 0, 1e-4);
+}
+
+TEST(MathEntry, DrawnOnScreenAndInPrint) {
+  // An empty argument: its placeholder is drawn on screen only.
+  auto m = lay(termes(), "x/");
+  display::DrawList screen, print;
+  display::equation(*m, true, screen, 100, 50, 1);
+  display::equation(*m, false, print, 100, 50, 1);
+  EXPECT_EQ(screen.size(), print.size() + 4);
+  const display::Draw::Glyphs* x = nullptr;
+  for (const auto& d : print)
+    if (const auto* g = d.as<display::Draw::Glyphs>()) x = g;
+  ASSERT_TRUE(x);
+  const auto* src = first_glyphs(*m);
+  // Page y grows downward from the baseline at 50.
+  EXPECT_FLOAT_EQ(x->glyphs[0].x, 100 + src->glyphs[0].x);
+  EXPECT_FLOAT_EQ(x->glyphs[0].y, 50 - src->glyphs[0].y);
+  bool rule = false;
+  for (const auto& d : print) rule = rule || d.is<display::Draw::Fill>();
+  EXPECT_TRUE(rule);
 }
 
 TEST(MathEntry, Overstrike) {

@@ -288,5 +288,52 @@ TEST(Metafile, Placement) {
   EXPECT_DOUBLE_EQ(std::get<PlacedPath>(nan[0]).path[0].p[0].x, 0);
 }
 
+std::vector<int> font_words(int height, std::string_view face, int escapement = 0) {
+  std::vector<int> w = {height, 0, escapement, 0, 400, 0, 0, 0, 0};
+  std::string name(face);
+  name.resize(32, '\0');
+  for (size_t i = 0; i < name.size(); i += 2)
+    w.push_back(static_cast<uint8_t>(name[i]) | (static_cast<uint8_t>(name[i + 1]) << 8));
+  return w;
+}
+
+TEST(Metafile, TextRecordsAreDrawn) {
+  // TEXTOUT "H" in red, half the picture high, from the top-left corner.
+  Wmf w(true, 0, 0, 1440, 1440);
+  w.rec(0x02FB, font_words(-720, "DejaVu Sans")).rec(0x012D, {0});
+  w.rec(0x0209, {0x00FF, 0}).rec(0x0521, {1, 'H', 0, 0});
+  auto p = parse(w.done());
+  ASSERT_TRUE(p);
+  ASSERT_FALSE(p->items.empty());
+  for (const auto& item : p->items) EXPECT_EQ(std::get<PathItem>(item).fill->color, (Rgba{255, 0, 0, 255}));
+  std::string grid = test::raster(*p, 8, 8);
+  EXPECT_NE(grid.substr(0, 36).find('#'), std::string::npos) << grid;
+  EXPECT_EQ(grid.substr(45).find('#'), std::string::npos) << grid;
+
+  // EXTTEXTOUTW with right alignment ends at its reference point.
+  Emf e(0, 0, 2540, 2540);
+  Bytes font;
+  font.u32(1).i32(-40).i32(0).i32(0).i32(0).i32(400).u32(0).u32(0);
+  std::u16string face = u"DejaVu Sans";
+  face.resize(32);
+  for (char16_t c : face) font.u16(c);
+  font.b.resize(font.b.size() + 320 - 64 + 4, 0);
+  e.rec(82, font).rec(37, Bytes{}.u32(1)).rec(22, Bytes{}.u32(2 | 24));
+  Bytes t;
+  t.i32(0).i32(0).i32(0).i32(0).u32(1).f32(1).f32(1);
+  t.i32(80).i32(60).u32(2).u32(76).u32(0).i32(0).i32(0).i32(0).i32(0).u32(0);
+  t.u16('A').u16('b');
+  e.rec(84, t);
+  auto q = parse(e.done());
+  ASSERT_TRUE(q);
+  ASSERT_FALSE(q->items.empty());
+  double right = 0;
+  for (const auto& item : q->items)
+    for (const auto& el : std::get<PathItem>(item).path)
+      if (el.kind != fonts::PathEl::Kind::Close) right = std::max(right, el.p[0].x);
+  EXPECT_LE(right, 80 * 72 / 81.28 + 0.5);
+  EXPECT_GT(right, 60 * 72 / 81.28);
+}
+
 }  // namespace
 }  // namespace folimo::metafile

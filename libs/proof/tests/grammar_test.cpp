@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "proof/ar.h"
 #include "proof/generation.h"
 #include "proof/grammar.h"
 #include "proof/grammar_en.h"
@@ -176,4 +177,28 @@ TEST(EnglishChecker, WrapperWarmsUpThenReportsWithTheRuleExplanation) {
   EXPECT_EQ(messages(all),
             (std::vector<std::string>{"Use \"an\" before a vowel sound", g::rule("en.ModalOf")->explanation.data()}));
   EXPECT_TRUE(grammar_en::check_with("A-level results (A grade).", g::rule_enabled).empty());
+}
+
+TEST(ArabicGrammar, SimpleChecks) {
+  auto ids = [](std::string_view t) {
+    std::vector<std::string> out;
+    for (auto& [id, issue] : grammar_ar::scan(t, g::rule_enabled)) out.push_back(id);
+    return out;
+  };
+  EXPECT_EQ(ids("ذهب ذهب الولد"), std::vector<std::string>{"ar.repeat"});
+  EXPECT_EQ(ids("ذهب  الولد"), std::vector<std::string>{"ar.double-space"});
+  EXPECT_EQ(ids("ذهب ، الولد"), std::vector<std::string>{"ar.space-before"});
+  EXPECT_EQ(ids("ذهب, الولد"), std::vector<std::string>{"ar.latin-punct"});
+  EXPECT_EQ(ids("ذهب،الولد"), std::vector<std::string>{"ar.space-after"});
+  EXPECT_EQ(ids("العدد ١2٣"), std::vector<std::string>{"ar.mixed-digits"});
+  EXPECT_EQ(ids("ذهب الي البيت"), std::vector<std::string>{"ar.ila"});
+  EXPECT_TRUE(ids("ذهب الولد إلى المدرسة، ثم عاد.").empty());
+  EXPECT_TRUE(ids("one  two, three").empty());
+  auto found = check_grammar_in("ذهب الي البيت", {K::Ar});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].message, g::rule("ar.ila")->explanation);
+  EXPECT_EQ(found[0].suggestions, std::vector<std::string>{"إلى"});
+  g::configure(true, true, {"ar.ila"});
+  EXPECT_TRUE(check_grammar_in("ذهب الي البيت", {K::Ar}).empty());
+  g::configure(true, true, {});
 }

@@ -193,3 +193,42 @@ TEST(Workers, OneTimeOutRestartsTheProgramInsteadOfGivingUp) {
   EXPECT_FALSE(w->word_pending("fine"));
   hp::set_engine(std::nullopt);
 }
+
+TEST(Enrichment, ArabicVariantsAndProbes) {
+  using nu_suggestions::arabic_probes;
+  using nu_suggestions::arabic_variants;
+  auto v = arabic_variants(U"اكل");
+  ASSERT_GE(v.size(), 3u);
+  EXPECT_EQ(v[0], "أكل");
+  EXPECT_EQ(v[1], "إكل");
+  EXPECT_EQ(v[2], "آكل");
+  auto ta = arabic_variants(U"مدرسة");
+  EXPECT_NE(std::find(ta.begin(), ta.end(), "مدرسه"), ta.end());
+  auto ya = arabic_variants(U"علي\u064E");
+  EXPECT_NE(std::find(ya.begin(), ya.end(), "على\u064E"), ya.end());
+  auto dbl = arabic_variants(U"كتتاب");
+  EXPECT_NE(std::find(dbl.begin(), dbl.end(), "كتاب"), dbl.end());
+  EXPECT_LE(arabic_probes("كَتب", {}).size(), 12u);  // a diacritic: variants only
+  auto plain = arabic_probes("سلم", {"سلام"});
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), "سلام"), plain.end());
+  EXPECT_NE(std::find(plain.begin(), plain.end(), "شلم"), plain.end());  // keyboard slip
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), "ضلم"), plain.end());  // too far
+  EXPECT_TRUE(std::all_of(plain.begin(), plain.end(), [](const std::string& p) { return p.size() >= 4; }));
+  std::string long_word;
+  for (int i = 0; i < 25; ++i) long_word += i % 2 ? "ب" : "ت";
+  EXPECT_LE(arabic_probes(long_word, {}).size(), 12u);  // over 24 letters: variants only
+  EXPECT_TRUE(arabic_probes("book", {}).empty());
+}
+
+TEST(Enrichment, ArabicMisspellingGetsValidatedSuggestions) {
+  hp::Worker& ar = hp::arabic();
+  ASSERT_TRUE(eventually([&] { return ar.status() == CheckerStatus::Ready; }));
+  std::string word = "المدرسسة";
+  ar.prioritize(word);
+  EXPECT_TRUE(eventually([&] { return ar.check(word).has_value() && ar.final_word(word); }));
+  auto a = ar.cached(word);
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(a->ok);
+  EXPECT_NE(std::find(a->suggestions.begin(), a->suggestions.end(), "المدرسة"), a->suggestions.end());
+  EXPECT_LE(a->suggestions.size(), 16u);
+}

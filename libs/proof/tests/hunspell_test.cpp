@@ -43,6 +43,23 @@ TEST(Hunspell, FindNeedsBothFilesAndTriesTheNextLocale) {
   EXPECT_EQ(f->dic, d / "ru.dic");  // the user's folder wins over the system's ru_RU
 }
 
+TEST(Hunspell, DownloadedDictionariesAreFound) {
+  fs::path cfg = fs::temp_directory_path() / ("nuwrite-cfg-" + std::to_string(::getpid()));
+  fs::create_directories(cfg / "NuWrite/proofing/dictionaries/zz");
+  std::ofstream(cfg / "NuWrite/proofing/dictionaries/zz/zz.aff") << "";
+  std::ofstream(cfg / "NuWrite/proofing/dictionaries/zz/zz.dic") << "1\nword\n";
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+  auto p = hunspell::find({"zz_ZZ", "zz"});
+  if (old)
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->dic, cfg / "NuWrite/proofing/dictionaries/zz/zz.dic");
+}
+
 TEST(Hunspell, DecodeChoosesTheDeclaredCharacterSet) {
   auto koi = hunspell::decode("SET KOI8-R\n", "\xC1");
   ASSERT_TRUE(koi);

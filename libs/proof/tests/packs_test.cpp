@@ -177,6 +177,10 @@ TEST(PackInstall, DownloadsVerifiesAndReplaces) {
   packs::Job j7;
   EXPECT_EQ(packs::install_entry(caps, server.base() + "/packs", dir, j7).error(), PackError::Verification);
   for (const auto& e : fs::directory_iterator(dir)) EXPECT_FALSE(e.path().filename().string().ends_with(".partial"));
+  fs::path link = scratch("linked") / "packs";
+  fs::create_directory_symlink(dir, link);
+  packs::Job j8;
+  EXPECT_EQ(packs::install_entry(entry, server.base() + "/packs", link / "inner", j8).error(), PackError::Storage);
 }
 
 TEST(PackInstall, LocksAndInterruptedReplacements) {

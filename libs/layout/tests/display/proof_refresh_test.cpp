@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "fixture.h"
 #include "layout/display/nu_direra_spelling.h"
@@ -201,7 +203,14 @@ TEST(ProofRefresh, CompletenessShortcuts) {
   o.spell_check = true;
   EXPECT_TRUE(complete(r.d, doc::Paragraph::with_text("   ", fmt()), std::nullopt, o));
   EXPECT_TRUE(complete(r.d, doc::Paragraph::with_text("a www.x.org b@c", fmt()), std::nullopt, o));
-  EXPECT_TRUE(snapshot(r.d, doc::Paragraph::with_text("words", fmt()), std::nullopt, o).complete);
+  // The English spelling worker owes its verdict at first; the snapshot is
+  // complete once it has answered.
+  bool done = false;
+  for (int i = 0; i < 500 && !done; ++i) {
+    done = snapshot(r.d, doc::Paragraph::with_text("words", fmt()), std::nullopt, o).complete;
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(done);
 }
 
 TEST(ProofMarkStyle, KindsAndArabicWords) {

@@ -1,0 +1,7 @@
+#include "formats/mathml.h"
+
+namespace folimo::formats::mathml {
+
+std::optional<Equation> read(const Node&) { return std::nullopt; }
+
+}  // namespace folimo::formats::mathml
