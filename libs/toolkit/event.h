@@ -92,6 +92,19 @@ enum class Key {
   F10,
   F11,
   F12,
+  // The keyboard's own clipboard keys
+  Copy,
+  Cut,
+  Paste,
+  // Modifier keys on their own, left and right apart
+  ShiftLeft,
+  ShiftRight,
+  ControlLeft,
+  ControlRight,
+  AltLeft,
+  AltRight,
+  SuperLeft,
+  SuperRight,
 };
 
 // The key's name ("A", "Enter", "F5"), as shortcuts are written.
@@ -170,6 +183,10 @@ struct AccessRequest {
   AccessAction action = AccessAction::Click;
   std::string value;  // for SetValue
 };
+// The held modifiers changed (a modifier key went down or up).
+struct ModifiersChanged {
+  Modifiers modifiers;
+};
 // The window gained or lost keyboard focus.
 struct WindowFocused {
   bool focused = true;
@@ -178,7 +195,7 @@ struct WindowFocused {
 
 using Event = std::variant<event::KeyEv, event::Text, event::Ime, event::PointerMoved, event::PointerButtonEv,
                            event::PointerGone, event::MouseWheel, event::Copy, event::Cut, event::Paste, event::Zoom,
-                           event::WindowFocused, event::AccessRequest>;
+                           event::WindowFocused, event::AccessRequest, event::ModifiersChanged>;
 
 // A file dropped onto the window.
 struct DroppedFile {

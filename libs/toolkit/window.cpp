@@ -103,6 +103,33 @@ std::optional<Key> key_of(int k) {
       return Key::Backtick;
     case Qt::Key_Apostrophe:
       return Key::Quote;
+    case Qt::Key_Copy:
+      return Key::Copy;
+    case Qt::Key_Cut:
+      return Key::Cut;
+    case Qt::Key_Paste:
+      return Key::Paste;
+    default:
+      return std::nullopt;
+  }
+}
+
+// A modifier key on its own, told left from right by its X11 key code.
+std::optional<Key> modifier_key_of(int k, quint32 scancode) {
+  switch (k) {
+    case Qt::Key_Shift:
+      return scancode == 62 ? Key::ShiftRight : Key::ShiftLeft;
+    case Qt::Key_Control:
+      return scancode == 105 ? Key::ControlRight : Key::ControlLeft;
+    case Qt::Key_Alt:
+      return scancode == 108 ? Key::AltRight : Key::AltLeft;
+    case Qt::Key_AltGr:
+      return Key::AltRight;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+      return scancode == 134 ? Key::SuperRight : Key::SuperLeft;
+    case Qt::Key_Super_R:
+      return Key::SuperRight;
     default:
       return std::nullopt;
   }
@@ -499,6 +526,7 @@ class FrameWindow : public QRasterWindow {
   uint64_t frames = 0;
   bool pending = true;
   QImage last;
+  Modifiers last_mods_;
 
   void schedule(double delay) {
     if (!std::isfinite(delay)) return;
@@ -619,11 +647,23 @@ class FrameWindow : public QRasterWindow {
     if (pressed) {
       if (e->matches(QKeySequence::Copy)) return push(event::Copy{});
       if (e->matches(QKeySequence::Cut)) return push(event::Cut{});
-      if (e->matches(QKeySequence::Paste)) return push(event::Paste{utf8(QGuiApplication::clipboard()->text())});
+      if (e->matches(QKeySequence::Paste)) {
+        // Without text on the clipboard (a picture, say) no paste arrives;
+        // the key's release is then the page's cue.
+        QString text = QGuiApplication::clipboard()->text();
+        if (!text.isEmpty()) push(event::Paste{utf8(text)});
+        return;
+      }
     }
     Modifiers m = mods_of(e->modifiers());
     if (auto k = key_of(e->key())) {
       push(event::KeyEv{*k, physical_of(e->nativeScanCode()), pressed, e->isAutoRepeat(), m});
+    } else if (auto mk = modifier_key_of(e->key(), e->nativeScanCode())) {
+      push(event::KeyEv{*mk, std::nullopt, pressed, e->isAutoRepeat(), m});
+    }
+    if (m != last_mods_) {
+      last_mods_ = m;
+      push(event::ModifiersChanged{m});
     }
     if (pressed && !m.ctrl && !e->text().isEmpty()) {
       std::string t = utf8(e->text());

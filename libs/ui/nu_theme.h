@@ -54,6 +54,7 @@ struct Preferences {
   static Preferences load(const toolkit::Context& ctx);
   void store(toolkit::Context& ctx) const;
   bool paper() const { return theme == kThemePaper; }
+  bool operator==(const Preferences&) const = default;
   Accent accent_value() const;
 };
 

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -90,4 +91,42 @@ TEST(WindowEvents, KeysTextInputMethodAndAccessibility) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->text(QAccessible::Value), QString::fromUtf8("a\u0645\u0646"));
   EXPECT_TRUE(edit->state().focused);
+}
+
+TEST(WindowEvents, ModifierKeysArriveOnTheirOwn) {
+  gui_app();
+  Context ctx;
+  std::vector<Event> seen;
+  std::optional<uint64_t> last_frame;
+  Window win(ctx,
+             [&](Context& c) {
+               // A frame may be built more than once; its events count once.
+               if (last_frame != c.frame_nr())
+                 for (const auto& e : c.input().events) seen.push_back(e);
+               last_frame = c.frame_nr();
+               central_panel(c, [](Ui&) {});
+             },
+             "Modifiers", {200, 100});
+  win.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(win.qwindow()));
+  win.process_until_idle();
+  seen.clear();
+  // Sent as X11 sends them, with the state before the key; Qt reports the
+  // state after it.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+  QCoreApplication::sendEvent(win.qwindow(), &down);
+  QCoreApplication::sendEvent(win.qwindow(), &up);
+  win.process_until_idle();
+
+  std::vector<std::pair<Key, bool>> keys;
+  std::vector<bool> ctrl_states;
+  for (const auto& e : seen) {
+    if (auto* k = std::get_if<event::KeyEv>(&e)) keys.emplace_back(k->key, k->pressed);
+    if (auto* m = std::get_if<event::ModifiersChanged>(&e)) ctrl_states.push_back(m->modifiers.ctrl);
+  }
+  EXPECT_EQ(keys, (std::vector<std::pair<Key, bool>>{{Key::ControlLeft, true}, {Key::ControlLeft, false}}));
+  EXPECT_EQ(ctrl_states, (std::vector<bool>{true, false}));
+  EXPECT_STREQ(key_name(Key::ShiftRight), "ShiftRight");
+  EXPECT_EQ(key_from_name("Paste"), Key::Paste);
 }
