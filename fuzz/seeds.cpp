@@ -75,6 +75,66 @@ std::string small_font() {
   return out;
 }
 
+// Little-endian writers for the metafile seeds.
+void le16(std::string& s, uint32_t v) {
+  s += char(v & 0xFF);
+  s += char(v >> 8 & 0xFF);
+}
+void le32(std::string& s, uint32_t v) {
+  le16(s, v & 0xFFFF);
+  le16(s, v >> 16);
+}
+
+// A placeable WMF: window origin and extent, a rectangle, end of file.
+std::string wmf() {
+  std::string head;
+  le32(head, 0x9AC6CDD7);
+  for (uint32_t v : {0u, 0u, 0u, 1000u, 1000u, 1440u}) le16(head, v);
+  le32(head, 0);
+  uint16_t sum = 0;
+  for (size_t i = 0; i < head.size(); i += 2) sum ^= uint16_t(uint8_t(head[i]) | uint8_t(head[i + 1]) << 8);
+  le16(head, sum);
+  std::string records;
+  auto rec = [&](uint16_t fn, std::initializer_list<uint16_t> params) {
+    le32(records, uint32_t(3 + params.size()));
+    le16(records, fn);
+    for (uint16_t p : params) le16(records, p);
+  };
+  rec(0x020B, {0, 0});                // SetWindowOrg
+  rec(0x020C, {1000, 1000});          // SetWindowExt
+  rec(0x041B, {800, 900, 100, 200});  // Rectangle
+  rec(0x0000, {});                    // EOF
+  std::string meta;
+  for (uint32_t v : {1u, 9u, 0x0300u}) le16(meta, v);
+  le32(meta, uint32_t((18 + records.size()) / 2));
+  le16(meta, 0);
+  le32(meta, 7);
+  le16(meta, 0);
+  return head + meta + records;
+}
+
+// An EMF: header, a rectangle, end of file.
+std::string emf() {
+  std::string s;
+  le32(s, 1);
+  le32(s, 88);
+  for (uint32_t v : {0u, 0u, 100u, 100u, 0u, 0u, 2646u, 2646u}) le32(s, v);
+  le32(s, 0x464D4520);
+  le32(s, 0x10000);
+  le32(s, 88 + 24 + 20);
+  le32(s, 3);
+  le16(s, 1);
+  le16(s, 0);
+  for (uint32_t v : {0u, 0u, 0u, 1024u, 768u, 320u, 240u}) le32(s, v);
+  le32(s, 43);  // Rectangle
+  le32(s, 24);
+  for (uint32_t v : {10u, 10u, 90u, 60u}) le32(s, v);
+  le32(s, 14);  // EOF
+  le32(s, 20);
+  for (uint32_t v : {0u, 16u, 20u}) le32(s, v);
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +182,9 @@ int main(int argc, char** argv) {
     put(out / "image_probe", name, bytes);
     put(out / "image_decode", name, bytes);
   }
+
+  put(out / "metafile", "rectangle.wmf", wmf());
+  put(out / "metafile", "rectangle.emf", emf());
 
   if (std::string font = small_font(); !font.empty()) put(out / "fonts", "dejavu-subset.ttf", font);
   return 0;

@@ -61,7 +61,7 @@ std::optional<doc::CoreProps> parse(std::string_view s) {
     for (size_t i = 0; i < n; ++i) {
       if (bytes::d32(set, 8 + 8 * i) != id) continue;
       uint64_t off = bytes::d32(set, 12 + 8 * i);
-      if (off % 4 != 0 || off < 8 * n + 8) return std::nullopt;
+      if (off % 4 != 0 || off < 8 * n + 8 || off >= size) return std::nullopt;
       uint64_t end = size;
       for (size_t j = 0; j < n; ++j) {
         uint64_t other = bytes::d32(set, 12 + 8 * j);
