@@ -2,6 +2,8 @@
 
 #include "engine/cmd/caret.h"
 #include "engine/cmd/column.h"
+#include "engine/cmd/format.h"
+#include "engine/cmd/para.h"
 #include "engine/cmd/view.h"
 
 namespace folimo::engine::cmd {
@@ -15,10 +17,10 @@ std::span<const FamilySource> families() {
       {"column", &column::specs},
       {"edit", nullptr},
       {"paste", nullptr},
-      {"format", nullptr},
+      {"format", &format::specs},
       {"font", nullptr},
       {"phonetic", nullptr},
-      {"para", nullptr},
+      {"para", &para::specs},
       {"lists", nullptr},
       {"inspector", nullptr},
       {"view", &view::specs},
