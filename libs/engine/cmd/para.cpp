@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 
 #include "base/text.h"
 #include "doc/json/props_json.h"
@@ -595,6 +596,74 @@ CmdResult delete_style(Session& s, const Json& params) {
   return Json{{"deleted", std::move(deleted)}, {"restyled", restyled}};
 }
 
+// ---- Tab stops ----
+
+constexpr size_t kMaxTabs = 64;
+constexpr float kMaxTabPos = 1584, kMinDefaultTab = 1;
+
+// "tabs" or "set": none when absent or null.
+std::expected<std::optional<std::vector<doc::TabStop>>, CmdError> tab_list(const Json& params, std::string_view key) {
+  const Json* v = p::get(params, key);
+  if (!v || v->is_null()) return std::nullopt;
+  auto list = json::from_value<std::vector<doc::TabStop>>(*v);
+  if (!list) return std::unexpected(CmdError::bad_params(fmt::format("`{}`: {}", key, list.error().message())));
+  if (list->size() > kMaxTabs)
+    return std::unexpected(CmdError::bad_params(fmt::format("at most {} tab stops", kMaxTabs)));
+  for (const doc::TabStop& t : *list)
+    if (!std::isfinite(t.pos) || std::abs(t.pos) > kMaxTabPos)
+      return std::unexpected(CmdError::bad_params("tab positions are points within ±1584"));
+  return std::optional(std::move(*list));
+}
+
+// Removes stops within the merge distance of `pos`; an inherited stop there is cancelled.
+void clear_tab(std::vector<doc::TabStop>& work, const std::vector<doc::TabStop>& inherited, float pos) {
+  auto near = [pos](const doc::TabStop& t) { return std::abs(t.pos - pos) < doc::kTabMergeDistance; };
+  std::erase_if(work, near);
+  if (std::any_of(inherited.begin(), inherited.end(), near))
+    work.push_back(doc::TabStop{pos, doc::TabAlign::clear, doc::TabLeader::none});
+}
+
+CmdResult tabs_cmd(Session& s, const Json& params) {
+  auto tabs = tab_list(params, "tabs");
+  if (!tabs) return std::unexpected(tabs.error());
+  auto set = tab_list(params, "set");
+  if (!set) return std::unexpected(set.error());
+  std::vector<float> clear;
+  if (const Json* c = p::get(params, "clear"); c && !c->is_null()) {
+    auto list = json::from_value<std::vector<double>>(*c);
+    if (!list) return bad(fmt::format("`clear`: {}", list.error().message()));
+    bool ok = list->size() <= kMaxTabs;
+    for (double d : *list) ok = ok && std::isfinite(float(d));
+    if (!ok) return bad(fmt::format("`clear` is at most {} positions in points", kMaxTabs));
+    for (double d : *list) clear.push_back(float(d));
+  }
+  bool clear_all = p::is_true(params, "clearAll");
+  if (auto d = p::f32(params, "default")) s.doc.settings.defaultTab = std::clamp(*d, kMinDefaultTab, kMaxTabPos);
+  bool edit = *tabs || (*set && !(*set)->empty()) || !clear.empty() || clear_all;
+  if (!edit) return sel_result(s);
+  doc::StyleSheet sheet = s.doc.styles;
+  return fmt(s, [&](ParaProps& pp) {
+    ParaProps without = pp;
+    without.tabs.reset();
+    std::vector<doc::TabStop> inherited = sheet.resolve_para_in(without, nullptr).tabs;
+    std::vector<doc::TabStop> work = *tabs ? **tabs : pp.tabs.value_or(std::vector<doc::TabStop>{});
+    if (clear_all) {
+      work.clear();
+      for (const doc::TabStop& t : inherited) clear_tab(work, inherited, t.pos);
+    }
+    for (float c : clear) clear_tab(work, inherited, c);
+    if (*set)
+      for (const doc::TabStop& t : **set) {
+        std::erase_if(work, [&](const doc::TabStop& w) { return std::abs(w.pos - t.pos) < doc::kTabMergeDistance; });
+        work.push_back(t);
+      }
+    std::stable_sort(work.begin(), work.end(),
+                     [](const doc::TabStop& a, const doc::TabStop& b) { return std::strong_order(a.pos, b.pos) < 0; });
+    if (work.size() > kMaxTabs) work.resize(kMaxTabs);
+    pp.tabs = std::move(work);
+  });
+}
+
 // ---- Dialog and styles ----
 
 CmdResult dialog(Session& s, const Json&) {
@@ -825,10 +894,9 @@ std::vector<CommandSpec> specs() {
       {"para.asianTypography", "Asian Typography", "Home › Paragraph › Asian Typography", "",
        R"({"kinsoku"?: bool (East Asian line-breaking rules), "wordWrap"?: bool (false: Latin words may break at any character), "overflowPunct"?: bool (hanging punctuation), "topLinePunct"?: bool (compress punctuation at the start of a line), "autoSpaceDE"?: bool (space between Asian and Latin text), "autoSpaceDN"?: bool (space between Asian text and numbers)} — flags left out stay as they are; returns the flags at the caret)",
        always, asian_typography, true},
-      later(
-          "para.tabs", "Tabs", par_par, "",
-          R"({"tabs"?: [TabStop] (replace the direct stops), "set"?: [TabStop], "clear"?: [pt], "clearAll"?: bool, "default"?: pt} where TabStop = {"pos": pt, "align"?: "left|center|right|decimal|bar", "leader"?: "none|dot|hyphen|underscore|middleDot"})",
-          true),
+      {"para.tabs", "Tabs", par_par, "",
+       R"({"tabs"?: [TabStop] (replace the direct stops), "set"?: [TabStop], "clear"?: [pt], "clearAll"?: bool, "default"?: pt} where TabStop = {"pos": pt, "align"?: "left|center|right|decimal|bar", "leader"?: "none|dot|hyphen|underscore|middleDot"})",
+       always, tabs_cmd, true},
       {"para.outlineLevel", "Outline Level", par_par, "", none, always, outline_level, true},
       {"para.set", "Set Paragraph Formatting", par_par, "",
        R"({"props": ParaProps, "onPage"?: {"align"?: "left|center|right|justify|distribute", "left"?: pt, "right"?: pt} (alignment and indents as seen on the page: each paragraph's own direction, after `props`, says which edge is its start)})",

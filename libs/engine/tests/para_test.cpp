@@ -366,6 +366,32 @@ TEST_F(Para, DeleteStyleRestylesItsUsers) {
   EXPECT_EQ(error("styles.delete", {{"style", "Sub Head"}}), "bad parameters: no style `Sub Head`");
 }
 
+TEST_F(Para, TabStopsMergeWithinHalfAPoint) {
+  auto& own = s.doc.para_mut(StoryRef::body(), Path::top(0)).value()->props;
+  own.tabs = std::vector<doc::TabStop>{{72.3f}, {72.8f}};
+  run("para.tabs", {{"set", Json::parse(R"([{"pos": 72, "align": "right"}])")}});
+  EXPECT_EQ(props(0)["tabs"], Json::parse(R"([{"align": "right", "leader": "none", "pos": 72},
+                                               {"align": "left", "leader": "none", "pos": 72.80000305175781}])"));
+  // Inherited stops are cancelled by clear stops of their own.
+  s.doc.styles.get_mut("Normal")->para.tabs = std::vector<doc::TabStop>{{36}, {72}};
+  run("para.tabs", {{"clearAll", true}, {"set", Json::parse(R"([{"pos": 100}])")}});
+  EXPECT_EQ(props(0)["tabs"], Json::parse(R"([{"align": "clear", "leader": "none", "pos": 36},
+                                               {"align": "clear", "leader": "none", "pos": 72},
+                                               {"align": "left", "leader": "none", "pos": 100}])"));
+  run("para.tabs", {{"tabs", Json::array()}});
+  EXPECT_EQ(props(0)["tabs"], Json::array());
+  run("para.tabs", {{"clear", {36}}});
+  EXPECT_EQ(props(0)["tabs"], Json::parse(R"([{"align": "clear", "leader": "none", "pos": 36}])"));
+  run("para.tabs", {{"default", 0}});
+  EXPECT_EQ(s.doc.settings.defaultTab, 1);
+  EXPECT_EQ(error("para.tabs", {{"set", Json::parse(R"([{"pos": 2000}])")}}),
+            "bad parameters: tab positions are points within ±1584");
+  Json many = Json::array();
+  for (int i = 0; i < 65; ++i) many.push_back({{"pos", i}});
+  EXPECT_EQ(error("para.tabs", {{"tabs", many}}), "bad parameters: at most 64 tab stops");
+  EXPECT_EQ(error("para.tabs", {{"clear", "x"}}).rfind("bad parameters: `clear`: ", 0), 0u);
+}
+
 TEST_F(Para, StyleCommandsAndDialog) {
   Json list = run("styles.list");
   ASSERT_FALSE(list.empty());
