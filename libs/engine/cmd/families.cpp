@@ -4,6 +4,8 @@
 #include "engine/cmd/column.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/file.h"
+#include "engine/cmd/format.h"
+#include "engine/cmd/para.h"
 #include "engine/cmd/text.h"
 #include "engine/cmd/view.h"
 
@@ -18,10 +20,10 @@ std::span<const FamilySource> families() {
       {"column", &column::specs},
       {"edit", &edit::specs},
       {"paste", nullptr},
-      {"format", nullptr},
+      {"format", &format::specs},
       {"font", nullptr},
       {"phonetic", nullptr},
-      {"para", nullptr},
+      {"para", &para::specs},
       {"lists", nullptr},
       {"inspector", nullptr},
       {"view", &view::specs},
