@@ -39,8 +39,9 @@ TEST(Fuzz, SeedsReplay) { replay(fs::path(FOLIMO_FUZZ_DIR) / "corpus"); }
 
 TEST(Fuzz, EveryTargetTakesEmptyInput) {
   for (const char* name :
-       {"docx_read", "docx_parts", "xml_parse", "flat_opc", "wordml2003", "cfb", "decrypt", "doc_json", "json_codec",
-        "image_probe", "image_decode", "fonts", "doc_binary", "metafile", "odt", "text", "sheet"}) {
+       {"docx_read", "docx_parts", "xml_parse",   "flat_opc",     "wordml2003", "cfb",        "decrypt",
+        "doc_json",  "json_codec", "image_probe", "image_decode", "fonts",      "doc_binary", "metafile",
+        "odt",       "text",       "sheet",       "rtf",          "html",       "markdown",   "latex"}) {
     auto entry = folimo::fuzz::find(name);
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_EQ(entry(reinterpret_cast<const uint8_t*>(""), 0), 0) << name;
