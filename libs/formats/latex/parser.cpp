@@ -602,8 +602,15 @@ void Parser::drop_args(const std::string& name) {
       arg_tokens();
     } else if (pos_ < toks_.size() && toks_[pos_].kind == K::Text &&
                base::trim_white(toks_[pos_].text).starts_with("[")) {
+      size_t before = pos_;
       opt_arg();
       if (pending_) return;
+      // Text that only looks like an optional argument (white space before
+      // its "[") is not taken: stop rather than look at it again forever.
+      if (pos_ == before) {
+        pos_ = saved;
+        return;
+      }
     } else {
       pos_ = saved;
       return;
