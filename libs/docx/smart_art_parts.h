@@ -13,10 +13,10 @@
 
 namespace folimo::docx::smart_art {
 
-std::expected<std::string, DocxError> data_xml(const doc::SmartArtSpec& spec, std::string_view drawing_rel_id);
+std::expected<std::string, DocxError> data_xml(const doc::SmartArtSpec& diagram, std::string_view drawing_rel_id);
 std::expected<std::string, DocxError> layout_xml(doc::SmartArtLayout layout);
 std::expected<std::string, DocxError> quick_style_xml();
 std::expected<std::string, DocxError> colors_xml(doc::SmartArtColors colors);
-std::expected<std::string, DocxError> drawing_xml(const doc::SmartArtSpec& spec, float w, float h);
+std::expected<std::string, DocxError> drawing_xml(const doc::SmartArtSpec& diagram, float w, float h);
 
 }  // namespace folimo::docx::smart_art

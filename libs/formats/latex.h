@@ -38,7 +38,7 @@ std::string latex_to_linear(std::string_view source);
 std::string linear_to_latex_at(std::string_view linear, size_t depth);
 
 // A colour argument with its optional xcolor model ("rgb", "RGB", "HTML", "gray").
-std::optional<doc::Rgb> parse_color(std::optional<std::string_view> model, std::string_view spec);
+std::optional<doc::Rgb> parse_color(std::optional<std::string_view> model, std::string_view value);
 // A TeX length in document points (1/72 inch; TeX's own point is 1/72.27 inch).
 std::optional<float> length_pt(std::string_view text);
 // The size of a size command in points; 0 for "normalsize".
@@ -49,7 +49,7 @@ std::optional<std::string_view> text_symbol(std::string_view name);
 std::string ligatures(std::string_view text);
 // Declared column count and fixed widths (points) of a tabular column
 // specification; the widths are empty unless every column has one.
-std::pair<size_t, std::vector<float>> spec_widths_at(std::string_view spec, size_t depth);
+std::pair<size_t, std::vector<float>> column_widths_at(std::string_view cols, size_t depth);
 
 // Text and link targets escaped for the writer.
 std::string escape_text(std::string_view text);

@@ -402,13 +402,13 @@ void Writer::graphic(xml::W& w, const obj::Graphic& g, const doc::CharProps& p, 
   rev_close(w, p);
 }
 
-std::string Writer::smart_art_graphic(const doc::SmartArtSpec& spec, PartRels& rels, float w, float h) {
+std::string Writer::smart_art_graphic(const doc::SmartArtSpec& diagram, PartRels& rels, float w, float h) {
   // The part texts first, so that nothing is reserved or related when the
   // diagram writers cannot make them.
-  auto layout = smart_art::layout_xml(spec.layout);
+  auto layout = smart_art::layout_xml(diagram.layout);
   auto style = smart_art::quick_style_xml();
-  auto colors = smart_art::colors_xml(spec.colors);
-  auto drawing = smart_art::drawing_xml(spec, w, h);
+  auto colors = smart_art::colors_xml(diagram.colors);
+  auto drawing = smart_art::drawing_xml(diagram, w, h);
   if (!layout || !style || !colors || !drawing) return {};
   auto names = embed.fresh_set({"word/diagrams/data", "word/diagrams/layout", "word/diagrams/quickStyle",
                                 "word/diagrams/colors", "word/diagrams/drawing"},
@@ -417,7 +417,7 @@ std::string Writer::smart_art_graphic(const doc::SmartArtSpec& spec, PartRels& r
   auto target = [](const std::string& n) { return package::relative("word/document.xml", n); };
   std::string drawing_id =
       rels.add("http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", target(names[4]), false);
-  auto data = smart_art::data_xml(spec, drawing_id);
+  auto data = smart_art::data_xml(diagram, drawing_id);
   if (!data) return {};
   static constexpr std::string_view kTypes[] = {
       "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml",

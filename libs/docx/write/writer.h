@@ -140,7 +140,7 @@ class Writer {
   };
   std::optional<xml::El> embedded_tree(const doc::Embedded& e, PartRels& rels, const std::optional<Resize>& resize);
   // The five diagram parts of a diagram model and the a:graphic naming them; empty when they cannot be made.
-  std::string smart_art_graphic(const doc::SmartArtSpec& spec, PartRels& rels, float w, float h);
+  std::string smart_art_graphic(const doc::SmartArtSpec& diagram, PartRels& rels, float w, float h);
   void resize_object(xml::El& el, const doc::Float& f, std::string_view alt, size_t depth, float w, float h);
   void ink_transform(xml::El& el, bool flip_h, bool flip_v, size_t depth, float old_w, float old_h, float new_w,
                      float new_h, float rot);

@@ -30,7 +30,7 @@ constexpr size_t kMaxAnchorRun = 64;
 constexpr uint8_t kMaxListLevel = 8;
 constexpr float kMinSize = 1;
 constexpr float kMaxSize = 1638;
-constexpr size_t kMaxSpecChars = 4096;
+constexpr size_t kMaxColumnsChars = 4096;
 constexpr size_t kMaxRows = 32'767;
 constexpr uint32_t kMaxColSpan = 63;
 constexpr uint32_t kMaxRowSpan = 1000;
@@ -854,8 +854,8 @@ bool trim_cell(const Tok& t) {
 void Parser::table(const std::string& name) {
   opt_arg();
   if (in(name, {"tabular*", "tabularx", "tabulary"})) arg_tokens();
-  std::string spec = arg_source();
-  if (spec.size() > kMaxSpecChars) spec.resize(kMaxSpecChars);
+  std::string cols = arg_source();
+  if (cols.size() > kMaxColumnsChars) cols.resize(kMaxColumnsChars);
   size_t start = pos_, nest = 0, end = toks_.size();
   for (size_t j = pos_; j < toks_.size(); ++j) {
     if (toks_[j].is(K::BeginEnv, name)) ++nest;
@@ -870,7 +870,7 @@ void Parser::table(const std::string& name) {
   Toks body = toks_.subspan(start, end - start);
   pos_ = std::min(end + 1, toks_.size());
   flush();
-  auto [declared, widths] = spec_widths_at(spec, 0);
+  auto [declared, widths] = column_widths_at(cols, 0);
 
   // Rows of cells, split at "\\" and "&" outside groups and environments.
   std::vector<std::vector<Toks>> rows(1);
@@ -1102,10 +1102,10 @@ void Parser::environment(const std::string& name) {
 
 }  // namespace
 
-std::pair<size_t, std::vector<float>> spec_widths_at(std::string_view spec, size_t depth) {
+std::pair<size_t, std::vector<float>> column_widths_at(std::string_view cols, size_t depth) {
   std::u32string chars;
-  for (size_t i = 0; i < spec.size();) {
-    auto d = base::char_at(spec, i);
+  for (size_t i = 0; i < cols.size();) {
+    auto d = base::char_at(cols, i);
     chars += d.cp;
     i += d.len;
   }
@@ -1133,7 +1133,7 @@ std::pair<size_t, std::vector<float>> spec_widths_at(std::string_view spec, size
       if (depth >= kMaxDepth) {
         complete = false;
       } else {
-        auto [inner_count, inner_widths] = spec_widths_at(group_text(first + 1), depth + 1);
+        auto [inner_count, inner_widths] = column_widths_at(group_text(first + 1), depth + 1);
         count = count + reps * inner_count < count ? SIZE_MAX : count + reps * inner_count;
         if (inner_widths.size() != inner_count || (inner_count > 0 && inner_widths.empty()))
           complete = false;

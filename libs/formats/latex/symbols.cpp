@@ -183,12 +183,12 @@ std::optional<double> number(std::string_view s) {
   return v;
 }
 
-std::vector<double> numbers(std::string_view spec, bool finite_only) {
+std::vector<double> numbers(std::string_view value, bool finite_only) {
   std::vector<double> out;
   size_t start = 0;
   while (true) {
-    size_t comma = spec.find(',', start);
-    auto v = number(spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    size_t comma = value.find(',', start);
+    auto v = number(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (v && (!finite_only || std::isfinite(*v))) out.push_back(*v);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -222,30 +222,30 @@ std::string ligatures(std::string_view text) {
   return replace_all(s, ">>", "»");
 }
 
-std::optional<doc::Rgb> parse_color(std::optional<std::string_view> model, std::string_view spec) {
-  spec = base::trim_white(spec);
+std::optional<doc::Rgb> parse_color(std::optional<std::string_view> model, std::string_view value) {
+  value = base::trim_white(value);
   if (model) {
     std::string_view m = base::trim_white(*model);
     if (m == "RGB") {
-      auto v = numbers(spec, false);
+      auto v = numbers(value, false);
       if (v.size() != 3) return std::nullopt;
       auto b = [](double x) { return static_cast<uint8_t>(std::clamp(std::isnan(x) ? 0.0 : x, 0.0, 255.0)); };
       return doc::Rgb{b(v[0]), b(v[1]), b(v[2])};
     }
     if (m == "rgb") {
-      auto v = numbers(spec, true);
+      auto v = numbers(value, true);
       if (v.size() != 3) return std::nullopt;
       return doc::Rgb{unit_byte(v[0]), unit_byte(v[1]), unit_byte(v[2])};
     }
-    if (m == "HTML") return model::parse_color("#" + std::string(spec));
+    if (m == "HTML") return model::parse_color("#" + std::string(value));
     if (m == "gray") {
-      auto v = number(spec);
+      auto v = number(value);
       if (!v || !std::isfinite(*v)) return std::nullopt;
       uint8_t g = unit_byte(*v);
       return doc::Rgb{g, g, g};
     }
   }
-  std::string_view name = base::trim_white(spec.substr(0, spec.find('!')));
+  std::string_view name = base::trim_white(value.substr(0, value.find('!')));
   for (const auto& c : kColors)
     if (c.name == name) return c.rgb;
   return std::nullopt;

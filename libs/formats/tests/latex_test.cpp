@@ -161,7 +161,7 @@ TEST(LatexRead, TableSpansAndWidths) {
   EXPECT_EQ(table("\\begin{tabular}{c}\\multicolumn{100}{c}{x}\\end{tabular}").rows[0][0].colspan, 63u);
   EXPECT_TRUE(table("\\begin{tabular}{|l|p{3cm}|}a&b\\end{tabular}").widths.empty());
   EXPECT_TRUE(table("\\begin{tabular}{|p{2cm}|p{3cm}|}a&b&c\\end{tabular}").widths.empty());
-  EXPECT_EQ(spec_widths_at("*{3}{p{1cm}}", 0).second.size(), 3u);
+  EXPECT_EQ(column_widths_at("*{3}{p{1cm}}", 0).second.size(), 3u);
   auto shaded = table("\\begin{tabular}{l}\\cellcolor[HTML]{FF8800} x\\end{tabular}");
   EXPECT_EQ(shaded.rows[0][0].shading, (doc::Rgb{255, 136, 0}));
   auto nested = table("\\begin{tabular}{l}\\begin{tabular}{l}in\\end{tabular}\\end{tabular}");
