@@ -18,7 +18,6 @@ std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(byte
 
 }  // namespace
 
-std::string unavailable(std::string_view what) { return fmt::format("{} is not available yet", what); }
 
 std::expected<std::string, std::string> write_word(const doc::Document& doc, docx::Flavor flavor) {
   auto r = docx::write::write_as(doc, flavor);

@@ -1,7 +1,7 @@
 #pragma once
-// The readers and writers of other libraries that the file road reaches but
-// that are still being built elsewhere: each answers here with an
-// unavailable error until its library lands and the call is wired in.
+// The readers and writers of other libraries that the file road reaches,
+// behind one narrow interface: the Word writer, the format hub and the
+// Word 97-2003 reader.
 #include <expected>
 #include <functional>
 #include <memory>
@@ -14,9 +14,6 @@
 #include "docx/error.h"
 
 namespace folimo::engine::io_seams {
-
-// The text of a seam that is not wired yet: "{} is not available yet".
-std::string unavailable(std::string_view what);
 
 // ---- Word writer ----
 // A document as a Word package of the flavour.
